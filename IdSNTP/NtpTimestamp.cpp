@@ -1,0 +1,63 @@
+#include "IdSNTP/NtpTimestamp.h"
+
+#include "Platform/IdException.h"
+#include "Platform/LastError.h"
+#include "Platform/TimeZone.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double SecondsPerDay = 86400.0;
+constexpr double NtpEpochDateTime = 2.0;  // 1900-01-01 00:00 is two days after 1899-12-30
+constexpr double TwoTo32 = 4294967296.0;
+constexpr double TwoTo63 = 9223372036854775808.0;
+
+// The low 32 bits of a value truncated toward zero, as two's complement for negative values.
+std::uint32_t Low32(double truncated)
+{
+    // Only a value far outside any clock reading could leave the 64-bit range; keep it defined.
+    if (!(std::fabs(truncated) < TwoTo63))
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(truncated));
+}
+
+}  // namespace
+
+double UtcBiasDays()
+{
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD state = GetTimeZoneInformation(&zone);
+    const auto minutes = ZoneBiasMinutes(state, zone);
+    if (!minutes)
+        throw EIdException(SysErrorMessage(GetLastError()));
+    return *minutes / 1440.0;
+}
+
+TNtpTimestamp DateTimeToNtp(TDateTime localTime, double biasDays)
+{
+    const double t = (localTime + biasDays - NtpEpochDateTime) * SecondsPerDay;
+    const double whole = std::trunc(t);
+    return {Low32(whole), Low32(std::trunc((t - whole) * TwoTo32))};
+}
+
+TDateTime NtpToDateTime(TNtpTimestamp timestamp, double biasDays)
+{
+    // Milliseconds cut, never rounded up: exact in integers.
+    const auto milliseconds = static_cast<std::uint32_t>((std::uint64_t{timestamp.Fraction} * 1000) >> 32);
+    const double eraStart = (timestamp.Seconds & 0x80000000u) != 0 ? 0.0 : TwoTo32;
+    const double seconds = eraStart + timestamp.Seconds;
+    return (seconds + milliseconds / 1000.0) / SecondsPerDay - biasDays + NtpEpochDateTime;
+}
+
+void LocalTimeToNtp(TDateTime localTime, std::uint32_t& seconds, std::uint32_t& fraction)
+{
+    const TNtpTimestamp timestamp = DateTimeToNtp(localTime, UtcBiasDays());
+    seconds = timestamp.Seconds;
+    fraction = timestamp.Fraction;
+}
+
+TDateTime NtpToLocalTime(std::uint32_t seconds, std::uint32_t fraction)
+{
+    return NtpToDateTime({seconds, fraction}, UtcBiasDays());
+}

@@ -1,0 +1,32 @@
+// NTP timestamps (UTC seconds and 2^-32 fractions since 1900) and their conversion to and from
+// local TDateTime, with the time-zone bias read afresh at every conversion.
+#pragma once
+
+#include "Platform/DateTime.h"
+
+#include <cstdint>
+
+struct TNtpTimestamp {
+    std::uint32_t Seconds;
+    std::uint32_t Fraction;
+    bool operator==(const TNtpTimestamp&) const = default;
+};
+
+// UTC minus local time, in days, as the system reports it now. Throws EIdException with the
+// system's message when the time zone cannot be read.
+double UtcBiasDays();
+
+// Local time to NTP timestamp, with UtcBiasDays(). Leaves both out-parameters alone when it throws.
+void LocalTimeToNtp(TDateTime localTime, std::uint32_t& seconds, std::uint32_t& fraction);
+
+// NTP timestamp to local time, to the whole millisecond, with UtcBiasDays().
+TDateTime NtpToLocalTime(std::uint32_t seconds, std::uint32_t fraction);
+
+// The same two conversions for a given bias.
+//
+// Encoding counts seconds modulo 2^32, so times from 2036-02-07 06:28:16 UTC on fall in the second
+// NTP era. Decoding reads a seconds word by its top bit (RFC 2030, section 3): set, it counts from
+// 1900 (1968-2036); clear, from 2036-02-07 06:28:16 UTC (2036-2104). Reading every word in the
+// first era would put every server's time in 1900 from 2036 on.
+TNtpTimestamp DateTimeToNtp(TDateTime localTime, double biasDays);
+TDateTime NtpToDateTime(TNtpTimestamp timestamp, double biasDays);

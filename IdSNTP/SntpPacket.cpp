@@ -1,0 +1,58 @@
+#include "IdSNTP/SntpPacket.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint32_t ReadBigEndian32(const SntpPacket& packet, std::size_t offset)
+{
+    return std::uint32_t{packet[offset]} << 24 | std::uint32_t{packet[offset + 1]} << 16
+        | std::uint32_t{packet[offset + 2]} << 8 | std::uint32_t{packet[offset + 3]};
+}
+
+void WriteBigEndian32(SntpPacket& packet, std::size_t offset, std::uint32_t value)
+{
+    packet[offset] = static_cast<std::uint8_t>(value >> 24);
+    packet[offset + 1] = static_cast<std::uint8_t>(value >> 16);
+    packet[offset + 2] = static_cast<std::uint8_t>(value >> 8);
+    packet[offset + 3] = static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+SntpPacket BuildSntpRequest(TNtpTimestamp transmit)
+{
+    SntpPacket request{};
+    request[SntpField::LeapVersionMode] = SntpClientHeader;
+    WriteTimestamp(request, SntpField::TransmitTimestamp, transmit);
+    return request;
+}
+
+TNtpTimestamp ReadTimestamp(const SntpPacket& packet, std::size_t offset)
+{
+    return {ReadBigEndian32(packet, offset), ReadBigEndian32(packet, offset + 4)};
+}
+
+void WriteTimestamp(SntpPacket& packet, std::size_t offset, TNtpTimestamp timestamp)
+{
+    WriteBigEndian32(packet, offset, timestamp.Seconds);
+    WriteBigEndian32(packet, offset + 4, timestamp.Fraction);
+}
+
+TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply)
+{
+    if ((reply[SntpField::LeapVersionMode] >> 6) == 3)
+        return TSntpReplyProblem::LeapAlarm;
+    if (ReadTimestamp(reply, SntpField::TransmitTimestamp) == TNtpTimestamp{0, 0})
+        return TSntpReplyProblem::ZeroTransmitTimestamp;
+    const std::uint8_t stratum = reply[SntpField::Stratum];
+    if (stratum == 0 || stratum > 15)
+        return TSntpReplyProblem::StratumOutOfRange;
+    return TSntpReplyProblem::None;
+}
+
+bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request)
+{
+    return ReadTimestamp(reply, SntpField::OriginateTimestamp)
+        == ReadTimestamp(request, SntpField::TransmitTimestamp);
+}

@@ -1,0 +1,43 @@
+// The 48-byte SNTP message (RFC 2030): the request the client sends and the checks on the reply.
+#pragma once
+
+#include "IdSNTP/NtpTimestamp.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t SntpPacketSize = 48;
+using SntpPacket = std::array<std::uint8_t, SntpPacketSize>;
+
+namespace SntpField {
+inline constexpr std::size_t LeapVersionMode = 0;
+inline constexpr std::size_t Stratum = 1;
+inline constexpr std::size_t OriginateTimestamp = 24;
+inline constexpr std::size_t TransmitTimestamp = 40;
+}  // namespace SntpField
+static_assert(SntpField::TransmitTimestamp + 8 == SntpPacketSize, "the Transmit Timestamp ends the message");
+
+// Leap Indicator 0, Version 3, Mode 3 (client).
+inline constexpr std::uint8_t SntpClientHeader = 0x1B;
+
+// Why a reply must not be used.
+enum class TSntpReplyProblem {
+    None,
+    LeapAlarm,              // Leap Indicator 3: the server's clock is not synchronised
+    ZeroTransmitTimestamp,  // the server sent no time
+    StratumOutOfRange,      // Stratum 0 (unspecified or kiss-o'-death) or above 15
+};
+
+// The header byte, 39 zero bytes and the client's transmit time.
+SntpPacket BuildSntpRequest(TNtpTimestamp transmit);
+
+TNtpTimestamp ReadTimestamp(const SntpPacket& packet, std::size_t offset);
+void WriteTimestamp(SntpPacket& packet, std::size_t offset, TNtpTimestamp timestamp);
+
+// The checks on the fields the client reads; the Version and Mode are not judged.
+TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply);
+
+// True when the reply's Originate Timestamp repeats the request's Transmit Timestamp, so that it
+// answers this request and not an earlier one, nor comes from a sender who never saw it.
+bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request);

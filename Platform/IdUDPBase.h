@@ -1,0 +1,67 @@
+// Stands in for the network component pack's UDP base component: one IPv4 datagram socket over
+// POSIX sockets, created by the first send and kept for the component's life.
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+using TIdBytes = std::vector<std::uint8_t>;
+using TIdDeadline = std::chrono::steady_clock::time_point;
+
+// An IPv4 address and port, both in host order.
+struct TIdPeer {
+    std::uint32_t Address = 0;
+    std::uint16_t Port = 0;
+    bool operator==(const TIdPeer&) const = default;
+};
+
+class TIdUDPBase : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active)
+    Q_PROPERTY(bool BroadcastEnabled READ BroadcastEnabled)
+    Q_PROPERTY(int BufferSize READ BufferSize WRITE SetBufferSize)
+    Q_PROPERTY(int ReceiveTimeout READ ReceiveTimeout WRITE SetReceiveTimeout)
+
+public:
+    static constexpr int DefaultBufferSize = 8192;
+    static constexpr int NoReceiveTimeout = -1;  // wait for as long as it takes
+
+    explicit TIdUDPBase(QObject* owner = nullptr);
+    ~TIdUDPBase() override;
+
+    // True once the socket exists.
+    bool Active() const { return socket_ >= 0; }
+    bool BroadcastEnabled() const { return false; }
+
+    // The largest datagram a receive accepts, in bytes.
+    int BufferSize() const { return bufferSize_; }
+    void SetBufferSize(int size) { bufferSize_ = size < 0 ? 0 : size; }
+
+    // Milliseconds; zero or negative for no limit.
+    int ReceiveTimeout() const { return receiveTimeout_; }
+    void SetReceiveTimeout(int timeout) { receiveTimeout_ = timeout; }
+
+protected:
+    // Sends the bytes as one datagram, creating the socket first if there is none. Throws
+    // EIdInvalidSocket, EIdSocketError or EIdNotAllBytesSent.
+    void SendTo(const TIdPeer& peer, const TIdBytes& bytes);
+
+    // Waits until the deadline (TIdDeadline::max(): no limit) for one datagram from the peer; datagrams from anywhere else are
+    // dropped and the wait goes on. Empty when the deadline passed. Throws EIdSocketError on a
+    // receive error and, code 10040, for a datagram from the peer longer than BufferSize.
+    std::optional<TIdBytes> ReceiveFrom(const TIdPeer& peer, TIdDeadline deadline);
+
+    // Drops the datagrams already waiting on the socket.
+    void DiscardPending();
+
+private:
+    void AllocateSocket();
+
+    int socket_ = -1;
+    int bufferSize_ = DefaultBufferSize;
+    int receiveTimeout_ = NoReceiveTimeout;
+};

@@ -1,0 +1,60 @@
+#include "Platform/Timer.h"
+
+#include "Platform/Exception.h"
+
+#include <QTimerEvent>
+
+#include <exception>
+
+TTimer::TTimer(QObject* owner) : QObject(owner) {}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(int interval)
+{
+    if (interval == interval_)
+        return;
+    interval_ = interval;
+    UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent handler)
+{
+    onTimer_ = std::move(handler);
+    UpdateTimer();
+}
+
+void TTimer::UpdateTimer()
+{
+    if (timerId_ != 0) {
+        killTimer(timerId_);
+        timerId_ = 0;
+    }
+    if (!enabled_ || interval_ <= 0 || !onTimer_)
+        return;
+    timerId_ = startTimer(interval_);
+    if (timerId_ == 0)
+        throw EOutOfResources("Not enough timers available");
+}
+
+void TTimer::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != timerId_) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // An error escaping a tick goes to the application's report of unhandled errors, as it does
+    // under the class library; it must not unwind through the event loop.
+    try {
+        if (onTimer_)
+            onTimer_(this);
+    } catch (const std::exception& error) {
+        qWarning("%s", error.what());
+    }
+}
