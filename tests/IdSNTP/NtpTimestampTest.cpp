@@ -1,0 +1,131 @@
+#include "DateTimeText.h"
+#include "FakeTimeZone.h"
+#include "IdSNTP/NtpTimestamp.h"
+#include "Platform/IdException.h"
+#include "Platform/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+struct DecodeCase {
+    std::uint32_t seconds;
+    std::uint32_t fraction;
+    const char* utc;
+};
+
+TEST(NtpTimestampTest, DecodesBothErasToTheMillisecond)
+{
+    const DecodeCase cases[] = {
+        // The top bit set: the first era, from 1900.
+        {0x80000000, 0, "1968-01-20 03:14:08.000"},
+        {0xC36DC2C0, 0, "2003-11-25 12:00:00.000"},
+        {0xE9AB1234, 0x80000000, "2024-03-24 20:57:24.500"},
+        {0xFFFFFFFF, 0, "2036-02-07 06:28:15.000"},
+        // The top bit clear: the second era, from 2036-02-07 06:28:16.
+        {0, 0, "2036-02-07 06:28:16.000"},
+        {0, 0x20000000, "2036-02-07 06:28:16.125"},
+        {329, 0, "2036-02-07 06:33:45.000"},
+        {0x7FFFFFFF, 0, "2104-02-26 09:42:23.000"},
+        // Fractions are cut to whole milliseconds, never rounded up.
+        {0xC36DC2C0, 4294967, "2003-11-25 12:00:00.000"},
+        {0xC36DC2C0, 4294968, "2003-11-25 12:00:00.001"},
+        {0xC36DC2C0, 0xFFFFFFFF, "2003-11-25 12:00:00.999"},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.utc);
+        EXPECT_EQ(DateTimeText(NtpToDateTime({c.seconds, c.fraction}, 0.0)), c.utc);
+    }
+}
+
+struct EncodeCase {
+    TDateTime local;
+    double bias;
+    TNtpTimestamp expected;
+};
+
+TEST(NtpTimestampTest, EncodesSecondsModulo2To32)
+{
+    const EncodeCase cases[] = {
+        {37950.5, 0.0, {0xC36DC2C0, 0}},                     // 2003-11-25 12:00:00
+        {37950.5 + 1.0 / 3, -1.0 / 3, {0xC36DC2C0, 0}},      // 20:00 local at UTC+8
+        {49712.2734375, 0.0, {329, 0}},                      // 2036-02-07 06:33:45, in the second era
+        {NtpToDateTime({0, 0}, 0.0), 0.0, {0, 0}},            // the era boundary itself
+        {NtpToDateTime({0xFFFFFFFF, 0}, 0.0), 0.0, {0xFFFFFFFF, 0}},
+        // Before 1900: the low 32 bits of the values truncated toward zero.
+        {1.5, 0.0, {0xFFFF5740, 0}},                         // T = -43200
+        {2.0 - 0x1p-20, 0.0, {0, 0xEAE80000}},               // T = -0.0823974609375
+        {1.5 - 0x1p-20, 0.0, {0xFFFF5740, 0xEAE80000}},      // T = -43200.0823974609375
+    };
+    for (const EncodeCase& c : cases) {
+        SCOPED_TRACE(c.local);
+        EXPECT_EQ(DateTimeToNtp(c.local, c.bias), c.expected);
+    }
+}
+
+TEST(NtpTimestampTest, RoundTripsFrom1968To2104)
+{
+    // UTC times across both eras, seen from UTC and from UTC+8. Encoding keeps what part of a
+    // second the double holds and decoding cuts to the millisecond below, so a round trip may
+    // lose up to one millisecond, never an era.
+    const TDateTime utcTimes[] = {
+        MakeDateTime(1968, 1, 20, 3, 14, 8),      MakeDateTime(2003, 11, 25, 12, 0, 0, 1),
+        MakeDateTime(2036, 2, 7, 6, 28, 15, 999), MakeDateTime(2036, 2, 7, 6, 28, 16),
+        MakeDateTime(2070, 6, 1, 0, 0, 0, 500),   MakeDateTime(2104, 2, 26, 9, 42, 23, 999),
+    };
+    for (const double bias : {0.0, -1.0 / 3}) {
+        for (const TDateTime utc : utcTimes) {
+            SCOPED_TRACE(DateTimeText(utc));
+            const TDateTime local = utc - bias;
+            EXPECT_NEAR(NtpToDateTime(DateTimeToNtp(local, bias), bias), local, 1.0 / MSecsPerDay);
+        }
+    }
+}
+
+TEST(NtpTimestampTest, TheBiasComesFromTheTimeZoneAtEachConversion)
+{
+    struct Case {
+        DWORD state;
+        std::int32_t bias, standardBias, daylightBias;
+        double days;
+    };
+    const Case cases[] = {
+        {TIME_ZONE_ID_DAYLIGHT, 300, 0, -60, 240 / 1440.0},
+        {TIME_ZONE_ID_STANDARD, 300, 0, -60, 300 / 1440.0},
+        {TIME_ZONE_ID_UNKNOWN, -480, 55, -77, -480 / 1440.0},
+    };
+    for (const Case& c : cases) {
+        FakeTimeZone::Set(c.state, c.bias, c.standardBias, c.daylightBias);
+        EXPECT_EQ(UtcBiasDays(), c.days);
+    }
+
+    FakeTimeZone::Set(TIME_ZONE_ID_UNKNOWN, -480);  // UTC+8
+    EXPECT_EQ(DateTimeText(NtpToLocalTime(0xC36DC2C0, 0)), "2003-11-25 20:00:00.000");
+    std::uint32_t seconds = 0;
+    std::uint32_t fraction = 0;
+    LocalTimeToNtp(37950.5, seconds, fraction);
+    EXPECT_EQ(seconds, 0xC36DC2C0 - 8 * 3600);
+    FakeTimeZone::Set(TIME_ZONE_ID_UNKNOWN, 0);  // no cache: the next conversion sees the change
+    EXPECT_EQ(DateTimeText(NtpToLocalTime(0xC36DC2C0, 0)), "2003-11-25 12:00:00.000");
+}
+
+TEST(NtpTimestampTest, AFailingTimeZoneQueryAbandonsBothConversions)
+{
+    FakeTimeZone::Fail(EOVERFLOW);
+    try {
+        UtcBiasDays();
+        FAIL() << "no exception";
+    } catch (const EIdException& error) {
+        EXPECT_EQ(error.Message(), SysErrorMessage(EOVERFLOW));
+    }
+    std::uint32_t seconds = 0xAAAAAAAA;
+    std::uint32_t fraction = 0x55555555;
+    EXPECT_THROW(LocalTimeToNtp(37950.5, seconds, fraction), EIdException);
+    EXPECT_EQ(seconds, 0xAAAAAAAA);
+    EXPECT_EQ(fraction, 0x55555555);
+    EXPECT_THROW(NtpToLocalTime(0xC36DC2C0, 0), EIdException);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "ChronydServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <array>
+
+ChronydServer::ChronydServer()
+{
+    const QString chronyd = QStringLiteral(CHRONYD_PATH);
+    if (!QFileInfo(chronyd).isExecutable()) {
+        problem_ = "chronyd not found at '" + chronyd + "'; the README's test command installs it";
+        return;
+    }
+    const QString config = directory_.filePath("chrony.conf");
+    QFile file(config);
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("local stratum 1\n"
+                              "allow 127.0.0.1\n"
+                              "bindaddress 127.0.0.1\n"
+                              "port 123\n"
+                              "cmdport 0\n"
+                              "bindcmdaddress /\n"
+                              "pidfile %1/chronyd.pid\n"
+                              "driftfile %1/drift\n")
+                   .arg(directory_.path())
+                   .toUtf8());
+    file.close();
+
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    // -x: never touch the clock; -d: stay in the foreground; -u root: the namespace's root is us.
+    process_.start(chronyd, {"-x", "-d", "-u", "root", "-f", config});
+    if (!process_.waitForStarted(5000)) {
+        problem_ = "chronyd did not start: " + process_.errorString();
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10'000 && process_.state() == QProcess::Running) {
+        if (Answers()) {
+            ready_ = true;
+            return;
+        }
+        QThread::msleep(100);
+    }
+    process_.waitForReadyRead(100);
+    problem_ = "chronyd does not answer: " + QString::fromUtf8(process_.readAll());
+}
+
+ChronydServer::~ChronydServer()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(1000);
+    }
+}
+
+bool ChronydServer::Answers() const
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(123);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::array<std::uint8_t, 48> request{};
+    request[0] = 0x1B;
+    request[47] = 1;  // a non-zero transmit time, as every real client sends
+    sendto(probe, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+    pollfd waiting{probe, POLLIN, 0};
+    const bool answered = poll(&waiting, 1, 200) > 0;
+    close(probe);
+    return answered;
+}

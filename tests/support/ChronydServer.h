@@ -1,0 +1,24 @@
+// A real chronyd serving time on 127.0.0.1:123 inside the test's namespace. It runs with -x, so it
+// never touches a clock; it serves its own reading of the system clock as a stratum-1 server.
+#pragma once
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+class ChronydServer {
+public:
+    ChronydServer();
+    ~ChronydServer();
+
+    // True once it answers SNTP requests; otherwise Problem() says why.
+    bool Ready() const { return ready_; }
+    QString Problem() const { return problem_; }
+
+private:
+    bool Answers() const;
+
+    QTemporaryDir directory_;
+    QProcess process_;
+    bool ready_ = false;
+    QString problem_;
+};
