@@ -1,0 +1,52 @@
+#!/bin/sh
+# Installs what building the program needs on Debian 12 and, with --tests, what the tests need
+# too. Installs only what is missing, so it is safe to run again.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libjpeg-dev fonts-wqy-zenhei"
+if [ "${1:-}" = "--tests" ]; then
+    # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
+    packages="$packages libgtest-dev libqt6test6 libbenchmark-dev xvfb xauth iproute2 util-linux tzdata
+              libcap2 libedit2 libgnutls30 libnettle8 libseccomp2"
+fi
+
+missing=""
+for package in $packages; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing="$missing $package"
+done
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Please run as root: $*" >&2
+        exit 1
+    fi
+}
+
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    as_root apt-get update -q
+    # shellcheck disable=SC2086
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
+
+# The tests run a real chronyd as their NTP server. Installing Debian's chrony package would also
+# start a system time service that disciplines this machine's clock (and would replace
+# systemd-timesyncd), so only the package's files are unpacked into .deps/, for the tests alone.
+if [ "${1:-}" = "--tests" ] && [ ! -x "$top/.deps/chrony/usr/sbin/chronyd" ]; then
+    work=$(mktemp -d)
+    chmod 755 "$work"
+    if ! (cd "$work" && apt-get download chrony >/dev/null 2>&1); then
+        as_root apt-get update -q
+        (cd "$work" && apt-get download chrony)
+    fi
+    mkdir -p "$top/.deps/chrony"
+    dpkg-deb -x "$work"/chrony_*.deb "$top/.deps/chrony"
+    rm -rf "$work"
+    echo "Unpacked chronyd into .deps/chrony"
+fi

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds the program and starts it.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$top/build" --target internet-time-sync
+exec "$top/build/program/internet-time-sync"
