@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -27,6 +28,17 @@ protected:
 
     // The exchange's result as text; "0" for no usable reply.
     std::string Query() { return Text(sntp.ServerTime()); }
+
+    // The socket error the exchange raises, if it raises one.
+    std::optional<EIdSocketError> SocketError()
+    {
+        try {
+            sntp.ServerTime();
+        } catch (const EIdSocketError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
     static std::string Text(TDateTime value) { return value == 0 ? "0" : DateTimeText(value); }
 
     TIdSNTP sntp;
@@ -35,7 +47,9 @@ protected:
 TEST_F(ServerTimeTest, SendsTheClientRequestAndReadsTheTransmitTimestamp)
 {
     const ScriptedPeer peer(AnswerWith({}));
+    EXPECT_EQ(sntp.BufferSize(), 8192);
     EXPECT_EQ(Query(), DefaultReplyTime);
+    EXPECT_EQ(sntp.BufferSize(), 48);
 
     ASSERT_EQ(peer.RequestCount(), 1);
     TIdBytes expected(48, 0x00);
@@ -104,13 +118,10 @@ TEST_F(ServerTimeTest, ShortRepliesGiveZeroAndLongOnesRaise)
             reply.push_back(0);  // 49 bytes
         return std::vector<PeerSend>{{reply}};
     });
-    try {
-        sntp.ServerTime();
-        FAIL() << "no exception";
-    } catch (const EIdSocketError& error) {
-        EXPECT_EQ(error.LastError(), 10040);
-        EXPECT_EQ(error.Message(), "Message too long.");
-    }
+    const auto tooLong = SocketError();
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->LastError(), 10040);
+    EXPECT_EQ(tooLong->Message(), "Message too long.");
     EXPECT_EQ(Query(), DefaultReplyTime) << "the component stays usable";
 }
 
@@ -184,25 +195,19 @@ TEST_F(ServerTimeTest, UsesOneSocketForTheComponentsLife)
 TEST_F(ServerTimeTest, LookupFailuresRaiseBeforeAnySocketExists)
 {
     sntp.SetHost("");
-    try {
-        sntp.ServerTime();
-        FAIL() << "no exception";
-    } catch (const EIdSocketError& error) {
-        EXPECT_EQ(error.LastError(), 11001);
-        EXPECT_EQ(error.Message(), "Host not found.");
-    }
+    const auto notFound = SocketError();
+    ASSERT_TRUE(notFound);
+    EXPECT_EQ(notFound->LastError(), 11001);
+    EXPECT_EQ(notFound->Message(), "Host not found.");
     EXPECT_FALSE(sntp.Active());
     EXPECT_EQ(sntp.BufferSize(), 48);
 
     // The namespace has no route to any resolver: the lookup cannot be asked, which is no
     // "not found".
     sntp.SetHost("time.example.invalid");
-    try {
-        sntp.ServerTime();
-        FAIL() << "no exception";
-    } catch (const EIdSocketError& error) {
-        EXPECT_EQ(error.LastError(), 11002);
-    }
+    const auto noResolver = SocketError();
+    ASSERT_TRUE(noResolver);
+    EXPECT_EQ(noResolver->LastError(), 11002);
     sntp.SetHost(QString("127.0.0.1") + QChar(0) + "junk");
     EXPECT_THROW(sntp.ServerTime(), EIdSocketError);
     EXPECT_FALSE(sntp.Active());
@@ -213,13 +218,10 @@ TEST_F(ServerTimeTest, ASendErrorCarriesTheSystemsCodeAndBufferSizeStays48)
     // Broadcast is off, so the kernel refuses a datagram to the loopback network's broadcast address.
     sntp.SetHost("127.255.255.255");
     sntp.SetBufferSize(8192);
-    try {
-        sntp.ServerTime();
-        FAIL() << "no exception";
-    } catch (const EIdSocketError& error) {
-        EXPECT_EQ(error.LastError(), EACCES);
-        EXPECT_EQ(error.Message(), "Permission denied");
-    }
+    const auto refused = SocketError();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->LastError(), EACCES);
+    EXPECT_EQ(refused->Message(), "Permission denied");
     EXPECT_EQ(sntp.BufferSize(), 48);
     EXPECT_TRUE(sntp.Active()) << "the socket was made for the send and stays";
 }
