@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
 

@@ -3,11 +3,11 @@
 
 #include "IdSNTP/IdSNTP.h"
 #include "Platform/DateTime.h"
+#include "Platform/Form.h"
 #include "Platform/Timer.h"
 #include "ui_Form1.h"
 
 #include <QString>
-#include <QWidget>
 
 // The two status texts the cycle writes.
 inline const QString NextSyncPattern = QStringLiteral("下次同步时间为：YYYY-MM-DD HH:NN:SS");
@@ -18,7 +18,7 @@ inline constexpr double SyncPeriodDays = 7.0;
 
 // The controls from the stored layout (Form1.ui) are public members, as the layout's components
 // are; the timer and the SNTP client, which a layout of widgets cannot hold, are made here.
-class TForm1 : public QWidget, public Ui::Form1 {
+class TForm1 : public TForm, public Ui::Form1 {
     Q_OBJECT
 
 public:

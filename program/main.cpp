@@ -1,12 +1,8 @@
 // The program's entry: the application object, the main window from its stored layout, the loop.
 #include "MainWindow/Form1.h"
-
-#include <QApplication>
+#include "Platform/Application.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    TForm1 form;
-    form.show();
-    return application.exec();
+    return RunApplication(argc, argv, [] { return std::make_unique<TForm1>(); });
 }

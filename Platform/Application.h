@@ -1,0 +1,26 @@
+// Stands in for the class library's application object: its start (the program's icon, the face
+// names that the stored layouts use), the main form's creation and the message loop.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using TFormFactory = std::function<std::unique_ptr<QWidget>()>;
+
+// Starts the application object and runs the main form's loop; returns the exit status. Without
+// a display it says so in one line and returns 1. An exception while the main form is created
+// ends the program before anything is shown, reported with its class and message; status 1.
+int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm);
+
+// The parts of RunApplication that need an application object already.
+void InitializeApplication();
+int RunMainForm(const TFormFactory& createMainForm);
+
+// The face names of the stored layouts and the installed families that stand in for them.
+void InstallFontSubstitutes();
+
+// The demangled class of the exception being handled, for use inside a catch block.
+std::string CurrentExceptionClassName();
