@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libjpeg-dev fonts-wqy-zenhei"
 if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
-    packages="$packages libgtest-dev libqt6test6 libbenchmark-dev xvfb xauth iproute2 util-linux tzdata
+    packages="$packages libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth iproute2 util-linux tzdata
               libcap2 libedit2 libgnutls30 libnettle8 libseccomp2"
 fi
 

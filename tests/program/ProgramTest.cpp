@@ -1,0 +1,72 @@
+// The built program as a user starts it: on a virtual X display inside the test's namespace,
+// where the kernel refuses the clock change its first tick attempts.
+#include "XvfbDisplay.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Title = QStringLiteral("Internet 时间同步程序");
+
+QProcessEnvironment ProgramEnvironment(const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        environment.remove("DISPLAY");
+    else
+        environment.insert("DISPLAY", display);
+    return environment;
+}
+
+TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
+{
+    XvfbDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
+
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(PROGRAM_PATH, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+
+    std::optional<std::uint32_t> window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000))
+        << "no window titled " << Title.toStdString();
+    EXPECT_EQ(display.WindowSize(*window), QSize(376, 84));
+
+    // The first tick comes about a second after start; the server in its box cannot be reached
+    // from the namespace, so the status line then shows the failure.
+    QTest::qWait(2500);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    const QImage shot = display.Grab(*window);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(shot.save(SCREENSHOT_DIR "/main-window.png"));
+
+    display.Close(*window);
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(ProgramTest, WithoutADisplayItSaysSoInOneLine)
+{
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment({}));
+    program.start(PROGRAM_PATH, {});
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("cannot open a display")) << errors.toStdString();
+}
+
+}  // namespace
