@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -81,6 +82,8 @@ TEST_F(Form1LayoutTest, EveryControlAsLaidOut)
     EXPECT_EQ(form.Label1->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(form.sb->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_EQ(form.cbServer->count(), 2);
+    EXPECT_EQ(form.cbServer->view()->sizeHintForRow(0), 13) << "item height";
     EXPECT_EQ(form.Timer1->Interval(), 1000);
     EXPECT_TRUE(form.Timer1->Enabled());
     EXPECT_EQ(form.IdSNTP->Port(), 123);
