@@ -1,9 +1,12 @@
 #include "Platform/Form.h"
 
+#include "Platform/FontHeight.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cstdlib>
+
 
 TForm::TForm(QWidget* parent) : QWidget(parent)
 {
@@ -48,14 +51,12 @@ void TForm::SetColor(const QColor& color)
 
 int TForm::FontHeight() const
 {
-    return font().pixelSize() > 0 ? -font().pixelSize() : 0;
+    return FontHeightOf(font());
 }
 
 void TForm::SetFontHeight(int height)
 {
-    QFont changed = font();
-    changed.setPixelSize(std::abs(height));
-    setFont(changed);
+    setFont(WithFontHeight(font(), height));
 }
 
 void TForm::showEvent(QShowEvent* event)

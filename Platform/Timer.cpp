@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include <exception>
+#include <limits>
 
 TTimer::TTimer(QObject* owner) : QObject(owner) {}
 
@@ -16,7 +17,7 @@ void TTimer::SetEnabled(bool enabled)
     UpdateTimer();
 }
 
-void TTimer::SetInterval(int interval)
+void TTimer::SetInterval(unsigned interval)
 {
     if (interval == interval_)
         return;
@@ -36,11 +37,15 @@ void TTimer::UpdateTimer()
         killTimer(timerId_);
         timerId_ = 0;
     }
-    if (!enabled_ || interval_ <= 0 || !onTimer_)
+    if (!enabled_ || interval_ == 0 || !onTimer_)
         return;
-    timerId_ = startTimer(interval_);
-    if (timerId_ == 0)
+    // Qt's timers take at most INT_MAX milliseconds; beyond that there is no timer to be had.
+    if (interval_ <= static_cast<unsigned>(std::numeric_limits<int>::max()))
+        timerId_ = startTimer(static_cast<int>(interval_));
+    if (timerId_ == 0) {
+        enabled_ = false;
         throw EOutOfResources("Not enough timers available");
+    }
 }
 
 void TTimer::timerEvent(QTimerEvent* event)

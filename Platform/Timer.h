@@ -9,18 +9,20 @@
 class TTimer : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-    Q_PROPERTY(int Interval READ Interval WRITE SetInterval)
+    Q_PROPERTY(unsigned Interval READ Interval WRITE SetInterval)
 
 public:
     explicit TTimer(QObject* owner = nullptr);
 
     bool Enabled() const { return enabled_; }
-    // Switching on starts a fresh interval. Throws EOutOfResources when no system timer is free.
+    // Switching on starts a fresh interval. Throws EOutOfResources when no system timer can be had;
+    // the timer then stays off, so that switching on again tries again.
     void SetEnabled(bool enabled);
 
-    int Interval() const { return interval_; }
-    // Milliseconds; 0 keeps the timer from running although it stays Enabled.
-    void SetInterval(int interval);
+    unsigned Interval() const { return interval_; }
+    // Milliseconds; 0 keeps the timer from running although it stays Enabled. Throws
+    // EOutOfResources, like enabling, when no system timer can be had for the interval.
+    void SetInterval(unsigned interval);
 
     const TNotifyEvent& OnTimer() const { return onTimer_; }
     // Like the class library's timer, one without a handler does not run.
@@ -33,7 +35,7 @@ private:
     void UpdateTimer();
 
     bool enabled_ = true;
-    int interval_ = 1000;
+    unsigned interval_ = 1000;
     TNotifyEvent onTimer_;
     int timerId_ = 0;
 };

@@ -1,0 +1,76 @@
+#include "AniCtrls/epRunStr.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+TepRunStr::TepRunStr(QWidget* parent) : TEffectGControl(parent)
+{
+    // Qt gives a caption no default from the component's name, so none needs clearing.
+    SetCaption(QString());
+    resize(50, 25);
+    ScrollTimer = new TTimer(this);
+    step_ = 10;
+    ScrollTimer->SetEnabled(false);
+    ScrollTimer->SetOnTimer([this](QObject* sender) { TimerTick(sender); });
+    ScrollTimer->SetInterval(50);
+}
+
+TepRunStr::~TepRunStr()
+{
+    ApplyActive(false);
+    delete ScrollTimer;
+}
+
+void TepRunStr::DrawContent()
+{
+    QPainter& canvas = Buffer->Canvas();
+    if (!active_)
+        TextX = width();
+    const QFontMetrics metrics(canvas.font());
+    const int textWidth = metrics.horizontalAdvance(Caption());
+    if (TextX < -textWidth)  // the text's right end has passed the left edge
+        TextX = width();
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setBackgroundMode(Qt::TransparentMode);
+    const int top = height() / 2 - metrics.height() / 2;
+    canvas.drawText(TextX, top + metrics.ascent(), Caption());
+}
+
+void TepRunStr::TimerTick(QObject*)
+{
+    if (isHidden())
+        return;
+    TextX -= step_;
+    RepaintNoErase();
+}
+
+void TepRunStr::ApplyActive(bool value)
+{
+    if (value == active_)
+        return;
+    if (value) {
+        TextX = width();
+        ScrollTimer->SetOnTimer([this](QObject* sender) { TimerTick(sender); });
+        ScrollTimer->SetEnabled(true);
+        active_ = ScrollTimer->Enabled();
+        DoStart();
+    } else {
+        ScrollTimer->SetEnabled(false);
+        ScrollTimer->SetOnTimer(nullptr);
+        active_ = false;
+        DoStop();
+        RepaintNoErase();
+    }
+}
+
+void TepRunStr::DoStart()
+{
+    if (OnStart)
+        OnStart(this);
+}
+
+void TepRunStr::DoStop()
+{
+    if (OnStop)
+        OnStop(this);
+}
