@@ -3,12 +3,13 @@
 #include "Platform/FontHeight.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <cstdlib>
 
 
-TForm::TForm(QWidget* parent) : QWidget(parent)
+TForm::TForm(QWidget* parent) : QDialog(parent)
 {
     SetColor(palette().color(QPalette::Button));  // clBtnFace
     UpdateWindowFlags();
@@ -73,12 +74,21 @@ void TForm::showEvent(QShowEvent* event)
             move(placed.topLeft());
         }
     }
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm::moveEvent(QMoveEvent* event)
 {
-    QWidget::moveEvent(event);
+    QDialog::moveEvent(event);
     if (!screenSnap_ || !isWindow() || screen() == nullptr)
         return;
     const QRect frame = frameGeometry();

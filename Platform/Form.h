@@ -1,12 +1,14 @@
 // Stands in for the class library's form: border style and icons, placement when first shown,
-// screen snap, the form colour and a font height in pixels, all settable from a stored layout.
+// screen snap, the form colour and a font height in pixels, all settable from a stored layout, and
+// modal showing. It is a QDialog so that a modal form gets the dialog's own loop and its default
+// button; Escape, which a dialog would take for "cancel", does nothing on a form.
 #pragma once
 
 #include <QColor>
 #include <QRect>
-#include <QWidget>
+#include <QDialog>
 
-class TForm : public QWidget {
+class TForm : public QDialog {
     Q_OBJECT
     Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
@@ -52,7 +54,11 @@ public:
     int FontHeight() const;
     void SetFontHeight(int height);
 
+    // Shows the form modally and returns its modal result once it has closed (1 for OK).
+    int ShowModal() { return exec(); }
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 

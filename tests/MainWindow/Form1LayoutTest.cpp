@@ -133,6 +133,7 @@ TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
 {
     const ScriptedPeer peer(AnswerWith({}));
     form.IdSNTP->SetReceiveTimeout(300);
+    form.Timer1->SetEnabled(false);  // only the button synchronises here
     QLineEdit* edit = form.cbServer->lineEdit();
     ShowAndActivate();
     edit->setFocus();
@@ -145,6 +146,7 @@ TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
     edit->clear();
     QTest::keyClicks(edit, "127.0.0.1");
     QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(peer.RequestCount(), 0) << "Enter in the box presses no button";
     EXPECT_EQ(form.cbServer->count(), 2);
     EXPECT_EQ(form.cbServer->itemText(0), "pool.ntp.org");
     EXPECT_EQ(form.cbServer->itemText(1), "time.nist.gov");
