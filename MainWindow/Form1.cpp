@@ -1,6 +1,7 @@
 #include "MainWindow/Form1.h"
 
 #include "Platform/FormatDateTime.h"
+#include "UAbout/AboutBox.h"
 
 #include <cmath>
 
@@ -58,5 +59,8 @@ void TForm1::CheckBox1Click(QObject*)
 
 void TForm1::Button2Click(QObject*)
 {
-    // The About dialog is not part of the program yet.
+    AboutBox = new TAboutBox(this);
+    AboutBox->ShowModal();
+    // Freed once the handler has returned and the messages already queued are handled.
+    AboutBox->deleteLater();
 }

@@ -63,16 +63,36 @@ std::string CurrentExceptionClassName()
     return name;
 }
 
+void ReportCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", CurrentExceptionClassName().c_str(), error.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", CurrentExceptionClassName().c_str());
+    }
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+}
+
 int RunMainForm(const TFormFactory& createMainForm)
 {
     std::unique_ptr<QWidget> form;
     try {
         form = createMainForm();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", CurrentExceptionClassName().c_str(), error.what());
-        return 1;
     } catch (...) {
-        std::fprintf(stderr, "%s\n", CurrentExceptionClassName().c_str());
+        ReportCurrentException();
         return 1;
     }
     form->show();
@@ -83,7 +103,7 @@ int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm)
 {
     programName = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "program")).fileName();
     qInstallMessageHandler(StartupMessageHandler);
-    QApplication application(argc, argv);
+    TApplication application(argc, argv);
     qInstallMessageHandler(nullptr);
     for (const QString& message : std::as_const(startupMessages))
         std::fprintf(stderr, "%s\n", qPrintable(message));

@@ -2,11 +2,23 @@
 // names that the stored layouts use), the main form's creation and the message loop.
 #pragma once
 
+#include <QApplication>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+// The application object. An exception that escapes an event handler ends there: it is reported
+// on standard error with its class and message, and the program goes on, as under the class
+// library; it never unwinds through the toolkit's event loop.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 using TFormFactory = std::function<std::unique_ptr<QWidget>()>;
 
@@ -14,6 +26,9 @@ using TFormFactory = std::function<std::unique_ptr<QWidget>()>;
 // a display it says so in one line and returns 1. An exception while the main form is created
 // ends the program before anything is shown, reported with its class and message; status 1.
 int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm);
+
+// Writes "<class>: <message>" for the exception being handled; for use inside a catch block.
+void ReportCurrentException();
 
 // The parts of RunApplication that need an application object already.
 void InitializeApplication();

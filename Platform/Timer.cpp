@@ -4,7 +4,6 @@
 
 #include <QTimerEvent>
 
-#include <exception>
 #include <limits>
 
 TTimer::TTimer(QObject* owner) : QObject(owner) {}
@@ -54,12 +53,7 @@ void TTimer::timerEvent(QTimerEvent* event)
         QObject::timerEvent(event);
         return;
     }
-    // An error escaping a tick goes to the application's report of unhandled errors, as it does
-    // under the class library; it must not unwind through the event loop.
-    try {
-        if (onTimer_)
-            onTimer_(this);
-    } catch (const std::exception& error) {
-        qWarning("%s", error.what());
-    }
+    // An error escaping the handler goes on to the application object's report (TApplication).
+    if (onTimer_)
+        onTimer_(this);
 }

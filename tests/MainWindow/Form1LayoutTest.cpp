@@ -2,6 +2,7 @@
 #include "MainWindow/Form1.h"
 #include "Platform/Application.h"
 #include "Platform/IdException.h"
+#include "Gb2312.h"
 #include "ScriptedPeer.h"
 
 #include <QCheckBox>
@@ -15,8 +16,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <iconv.h>
 
 namespace {
 
@@ -207,19 +206,8 @@ TEST_F(Form1LayoutTest, EveryTextCanBeWrittenInGB2312)
     for (int i = 0; i < form.cbServer->count(); ++i)
         texts << form.cbServer->itemText(i);
 
-    iconv_t toGb2312 = iconv_open("GB2312", "UTF-8");
-    ASSERT_NE(toGb2312, reinterpret_cast<iconv_t>(-1));
-    for (const QString& text : texts) {
-        QByteArray in = text.toUtf8();
-        QByteArray out(in.size() * 2 + 1, '\0');
-        char* inPtr = in.data();
-        char* outPtr = out.data();
-        size_t inLeft = static_cast<size_t>(in.size());
-        size_t outLeft = static_cast<size_t>(out.size());
-        EXPECT_NE(iconv(toGb2312, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1))
-            << text.toStdString();
-    }
-    iconv_close(toGb2312);
+    for (const QString& text : texts)
+        EXPECT_TRUE(EncodableInGb2312(text)) << text.toStdString();
 }
 
 TEST(StartupTest, AnErrorWhileTheWindowIsMadeIsReportedWithItsClass)

@@ -1,26 +1,12 @@
 // The test programs' entry: refuses to run outside the wrapper's namespace, then runs GoogleTest
-// with a QApplication on Qt's offscreen platform.
-#include <QApplication>
+// with the program's application object on Qt's offscreen platform.
+#include "Platform/Application.h"
 
 #include <gtest/gtest.h>
 
+#include "TestNamespace.h"
+
 #include <cstdio>
-#include <fstream>
-
-namespace {
-
-// The initial user namespace maps every id to itself; the wrapper's maps only our own.
-bool InInitialUserNamespace()
-{
-    std::ifstream map("/proc/self/uid_map");
-    unsigned long long inside = 0;
-    unsigned long long outside = 0;
-    unsigned long long count = 0;
-    map >> inside >> outside >> count;
-    return !map || (inside == 0 && outside == 0 && count == 4294967295ULL);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,7 +19,7 @@ int main(int argc, char** argv)
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,6 @@
+#include "UAbout/AboutBox.h"
+
+TAboutBox::TAboutBox(QWidget* owner) : TForm(owner)
+{
+    setupUi(this);
+}

@@ -1,0 +1,21 @@
+// The About dialog: banner, author credit, running welcome line, contact line and a close
+// button, all from its stored layout (AboutBox.ui).
+#pragma once
+
+#include "AniCtrls/epRunStr.h"
+#include "Platform/Form.h"
+#include "Platform/Image.h"
+#include "Platform/Label.h"
+#include "ui_AboutBox.h"
+
+#include <QPointer>
+
+class TAboutBox : public TForm, public Ui::AboutBox {
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget* owner = nullptr);
+};
+
+// The dialog last created. It is cleared when that dialog is freed; nothing reads it.
+inline QPointer<TAboutBox> AboutBox;

@@ -1,0 +1,59 @@
+// The About dialog on a real (virtual) X display: opened through Qt's X11 platform on the test's
+// own Xvfb, its window read back from the X server and kept as a screenshot for review. It has its
+// own entry, because the display must exist before the application object.
+#include "Platform/Application.h"
+#include "TestNamespace.h"
+#include "UAbout/AboutBox.h"
+#include "XvfbDisplay.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+XvfbDisplay* display = nullptr;
+
+TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
+{
+    ASSERT_FALSE(display->Name().isEmpty()) << display->Problem().toStdString();
+    TAboutBox dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(1500);  // the welcome line runs in for a while
+
+    const auto window = display->FindWindow(QStringLiteral("关于..."));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(display->WindowSize(*window), QSize(400, 169));
+    const QImage shot = display->Grab(*window);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(2, 120), QColor(0, 0, 255)) << "the strip's blue";
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(shot.save(SCREENSHOT_DIR "/about-dialog.png"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (InInitialUserNamespace()) {
+        std::fprintf(stderr, "%s: refusing to run outside an unprivileged namespace.\n", argv[0]);
+        return 2;
+    }
+    // Listing the tests needs no display.
+    const bool listing = argc > 1 && QByteArray(argv[1]).startsWith("--gtest_list_tests");
+    const auto xvfb = listing ? nullptr : std::make_unique<XvfbDisplay>();
+    display = xvfb.get();
+    if (xvfb) {
+        qputenv("DISPLAY", xvfb->Name().toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    TApplication application(argc, argv);
+    InitializeApplication();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
