@@ -48,10 +48,9 @@ int main(int argc, char** argv)
     const bool listing = argc > 1 && QByteArray(argv[1]).startsWith("--gtest_list_tests");
     const auto xvfb = listing ? nullptr : std::make_unique<XvfbDisplay>();
     display = xvfb.get();
-    if (xvfb) {
+    qputenv("QT_QPA_PLATFORM", xvfb ? "xcb" : "offscreen");
+    if (xvfb)
         qputenv("DISPLAY", xvfb->Name().toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
     TApplication application(argc, argv);
     InitializeApplication();
     ::testing::InitGoogleTest(&argc, argv);
