@@ -1,6 +1,7 @@
 #include "IdSNTP/IdSNTP.h"
 
-#include <algorithm>
+#include "Platform/IdException.h"
+
 #include <chrono>
 
 TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
@@ -24,14 +25,21 @@ TDateTime TIdSNTP::ServerTime()
     // The wait blocks the window, so it is never unbounded, whatever ReceiveTimeout says.
     const int timeoutMs = ReceiveTimeout() > 0 ? ReceiveTimeout() : ReplyTimeoutMs;
     const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    SntpPacket reply{};
     for (;;) {
         const std::optional<TIdBytes> datagram = ReceiveBuffer(deadline);
-        if (!datagram || datagram->size() < SntpPacketSize)
+        if (!datagram)
             return 0;
-        SntpPacket reply;
-        std::copy_n(datagram->begin(), SntpPacketSize, reply.begin());
-        if (!AnswersRequest(reply, request))
+        switch (ClassifySntpDatagram(*datagram, request, reply)) {
+        case TSntpDatagram::TooShort:
+            return 0;
+        case TSntpDatagram::TooLong:  // the receive already refuses these; kept for completeness
+            throw EIdSocketError(Id_WSAEMSGSIZE, "Message too long.");
+        case TSntpDatagram::NotOurs:
             continue;  // a late or forged reply: keep waiting for ours within the same deadline
+        case TSntpDatagram::Reply:
+            break;
+        }
         if (IsReplyUnusable(reply))
             return 0;
         const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);

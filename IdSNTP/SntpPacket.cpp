@@ -56,3 +56,14 @@ bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request)
     return ReadTimestamp(reply, SntpField::OriginateTimestamp)
         == ReadTimestamp(request, SntpField::TransmitTimestamp);
 }
+
+TSntpDatagram ClassifySntpDatagram(const std::vector<std::uint8_t>& datagram, const SntpPacket& request,
+                                   SntpPacket& reply)
+{
+    if (datagram.size() < SntpPacketSize)
+        return TSntpDatagram::TooShort;
+    if (datagram.size() > SntpPacketSize)
+        return TSntpDatagram::TooLong;
+    std::copy_n(datagram.begin(), SntpPacketSize, reply.begin());
+    return AnswersRequest(reply, request) ? TSntpDatagram::Reply : TSntpDatagram::NotOurs;
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 inline constexpr std::size_t SntpPacketSize = 48;
 using SntpPacket = std::array<std::uint8_t, SntpPacketSize>;
@@ -41,3 +42,13 @@ TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply);
 // True when the reply's Originate Timestamp repeats the request's Transmit Timestamp, so that it
 // answers this request and not an earlier one, nor comes from a sender who never saw it.
 bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request);
+
+// What a datagram from the server is to the exchange that sent `request`.
+enum class TSntpDatagram {
+    TooShort,  // fewer than 48 bytes, none included: the exchange gives no time
+    TooLong,   // more than 48 bytes: an error
+    NotOurs,   // 48 bytes answering another request: dropped, the wait goes on
+    Reply,     // the reply to this request, copied to `reply`
+};
+TSntpDatagram ClassifySntpDatagram(const std::vector<std::uint8_t>& datagram, const SntpPacket& request,
+                                   SntpPacket& reply);
