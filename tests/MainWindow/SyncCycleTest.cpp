@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -166,6 +167,41 @@ TEST_F(SyncCycleTest, TheCheckBoxSwitchesTheTimerAndNothingElse)
     form.CheckBox1->click();
     EXPECT_TRUE(form.Timer1->Enabled());
     EXPECT_EQ(form.Timer1->Interval(), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SyncCycleTest, HostileServerNamesEndInAnOutcomeWithoutHangingOrCrashing)
+{
+    ServerAnswers(ServerTime);
+    const QString names[] = {
+        "",
+        "   ",
+        QString(300, u'a'),
+        QString(300, u'a') + ".example",
+        "pool\n.ntp\x01.org",
+        QString("127.0.0.1") + QChar(0),
+        QStringLiteral("时间服务器.例子"),
+        "256.1.1.1",
+        "::1",
+        "%s%n%x",
+        "127.0.0.1 ",
+        "127.0.0.1",
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        FakeClock::Set(MakeDateTime(2024, 2, 20, 8, 0, 0));
+        form.cbServer->setEditText(name);
+        const auto started = std::chrono::steady_clock::now();
+        form.Button1Click();
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(Status() == SyncFailedText || Status() == SuccessText) << Status().toStdString();
+        EXPECT_LT(took, std::chrono::seconds(10)) << "the time-out plus the lookup, not a hang";
+        EXPECT_EQ(form.IdSNTP->Host(), name) << "handed on unchanged";
+    }
+    EXPECT_EQ(Status(), SuccessText) << "the last, a good address, synchronises";
 }
 
 }  // namespace

@@ -271,6 +271,17 @@ TEST_F(AboutCommandTest, EachClickMakesAFreshDialogAndFreesTheLastAfterTheHandle
     });
 }
 
+TEST_F(AboutCommandTest, OpenedAndClosedTwoHundredTimesLeavesNothingBehind)
+{
+    for (int i = 0; i < 200; ++i) {
+        QTimer::singleShot(0, [] { AboutBox->close(); });
+        form.Button2Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(AboutBox);
+    EXPECT_TRUE(form.findChildren<TAboutBox*>().isEmpty());
+}
+
 TEST_F(AboutCommandTest, AutomaticSynchronisationGoesOnWhileTheDialogIsOpen)
 {
     const ScriptedPeer peer(AnswerWith({}));
