@@ -1,13 +1,16 @@
 #!/bin/sh
-# Installs what building the program needs on Debian 12 and, with --tests, what the tests need
-# too. Installs only what is missing, so it is safe to run again.
+# Installs what building the program needs on Debian 12 and, with --tests or --fuzz, what the
+# tests or the fuzzers need too. Installs only what is missing, so it is safe to run again.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libjpeg-dev fonts-wqy-zenhei"
+if [ "${1:-}" = "--fuzz" ]; then
+    packages="$packages clang libclang-rt-14-dev iproute2 util-linux"
+fi
 if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
-    packages="$packages libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth iproute2 util-linux tzdata
+    packages="$packages libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth iproute2 util-linux tzdata libcap2-bin
               libcap2 libedit2 libgnutls30 libnettle8 libseccomp2"
 fi
 

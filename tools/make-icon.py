@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the program's icon, a clock face, and writes it as a 32 x 32, 16-colour Windows icon.
+"""Draws the program's icon, a clock face, and writes it as a 32 x 32, 16-colour Windows icon
+(the window's icon) and as a PNG of the same picture (for the desktop menu).
 
-Run it to regenerate resources/MAINICON.ico; the build uses the file kept in the repository.
+Run it to regenerate resources/MAINICON.ico and resources/MAINICON.png; the build uses the files
+kept in the repository.
 """
 import math
 import struct
 import sys
+import zlib
 
 SIZE = 32
 # The standard 16-colour palette (R, G, B).
@@ -69,7 +72,21 @@ def ico(pixels):
     return directory + entry + image
 
 
+def png(pixels):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b""
+    for row in pixels:
+        rows += b"\0" + b"".join(
+            bytes((0, 0, 0, 0)) if p is None else bytes(PALETTE[p]) + b"\xff" for p in row)
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
 if __name__ == "__main__":
-    target = sys.argv[1] if len(sys.argv) > 1 else "resources/MAINICON.ico"
-    with open(target, "wb") as out:
-        out.write(ico(draw()))
+    folder = sys.argv[1] if len(sys.argv) > 1 else "resources"
+    picture = draw()
+    with open(folder + "/MAINICON.ico", "wb") as out:
+        out.write(ico(picture))
+    with open(folder + "/MAINICON.png", "wb") as out:
+        out.write(png(picture))
