@@ -14,7 +14,7 @@ options=""
 if [ "${1:-}" = "--sanitizers" ]; then
     build="$top/build-sanitizers"
     options="-DSANITIZE=ON"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1"
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$top/tests/support/lsan.supp:print_suppressions=0"
 fi

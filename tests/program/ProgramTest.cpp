@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace {
 
 const QString Title = QStringLiteral("Internet 时间同步程序");
@@ -31,6 +35,7 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
 
     QProcess program;
+    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });  // gone with a crashed test
     program.setProcessEnvironment(ProgramEnvironment(display.Name()));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(PROGRAM_PATH, {});

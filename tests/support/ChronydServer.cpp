@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -36,6 +38,7 @@ ChronydServer::ChronydServer()
     file.close();
 
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });  // gone with a crashed test
     // -x: never touch the clock; -d: stay in the foreground; -u root: the namespace's root is us.
     process_.start(chronyd, {"-x", "-d", "-u", "root", "-f", config});
     if (!process_.waitForStarted(5000)) {

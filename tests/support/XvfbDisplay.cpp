@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,12 @@ XvfbDisplay::XvfbDisplay()
     }
     serverPid_ = fork();
     if (serverPid_ == 0) {
+        // The server goes with the test, even one that crashes, and keeps none of its output
+        // channels open, which CTest would otherwise wait on.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int nowhere = open("/dev/null", O_RDWR);
+        dup2(nowhere, STDOUT_FILENO);
+        dup2(nowhere, STDERR_FILENO);
         close(pipeFds[0]);
         const std::string fd = std::to_string(pipeFds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
