@@ -8,6 +8,10 @@ packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-q
 if [ "${1:-}" = "--fuzz" ]; then
     packages="$packages clang libclang-rt-14-dev iproute2 util-linux"
 fi
+if [ "${1:-}" = "--bench" ]; then
+    set -- --tests
+    packages="$packages hyperfine time valgrind python3"
+fi
 if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
     packages="$packages libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth iproute2 util-linux tzdata libcap2-bin

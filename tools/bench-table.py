@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Turns the raw results of tools/bench.sh into one table: figure, value, baseline, ratio, goal."""
+import datetime
+import json
+import os
+import statistics
+import sys
+
+out, frames = sys.argv[1], int(sys.argv[2]) + 20  # the frame loops also run 20 warm-up frames
+
+
+def read(name):
+    with open(os.path.join(out, name)) as f:
+        return f.read().strip()
+
+
+def sntp(name, counter):
+    runs = [b for b in json.loads(read("sntp.json"))["benchmarks"]
+            if b["name"].startswith(name + "/") and b.get("run_type") == "iteration"]
+    return statistics.median(b[counter] for b in runs)
+
+
+def startup(kind, program):
+    results = json.loads(read(f"startup-{kind}.json"))["results"]
+    times = next(r["times"] for r in results if r["command"].endswith(program))
+    return statistics.median(times) * 1000
+
+
+def rss(program):
+    return statistics.median(int(line) for line in read(f"rss.{program}").split())
+
+
+rows = []
+
+
+def row(figure, value, baseline, unit, goal, limit):
+    ratio = value / baseline if baseline else None
+    measured = ratio if baseline else value
+    verdict = "met" if measured <= limit else "missed"
+    rows.append((figure, f"{value:.2f} {unit}", f"{baseline:.2f} {unit}" if baseline else "-",
+                 f"{ratio:.2f}" if ratio else "-", f"{goal} ({verdict})"))
+
+
+row("SNTP exchange, median", sntp("ServerTime", "median_us"), sntp("BareExchange", "median_us"), "µs", "≤ 1.3 ×", 1.3)
+row("SNTP exchange, p99", sntp("ServerTime", "p99_us"), sntp("BareExchange", "p99_us"), "µs", "≤ 1.3 ×", 1.3)
+row("reply to set clock and status text, median", sntp("ReplyToClock", "median_us"), 0, "µs", "< 200 µs", 200)
+row("running text, instructions per frame", int(read("instructions.runstr")) / frames / 1000,
+    int(read("instructions.plain")) / frames / 1000, "k", "≤ 1.2 ×", 1.2)
+row("running text, CPU at 50 frames/s (Xvfb)", float(read("live.runstr")), 0, "%", "< 3.5 %", 3.5)
+row("start-up to first paint, offscreen, median", startup("offscreen", "StartupProgram"),
+    startup("offscreen", "MinimalProgram"), "ms", "≤ 1.15 ×", 1.15)
+row("start-up to first paint, Xvfb, median", startup("xvfb", "StartupProgram"),
+    startup("xvfb", "MinimalProgram"), "ms", "≤ 1.15 ×", 1.15)
+row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("MinimalProgram") / 1024, "MiB", "≤ 1.2 ×", 1.2)
+row("idle main window, CPU over 60 s", float(read("idle")), 0, "%", "< 0.1 %", 0.1)
+
+print(f"Measured {datetime.date.today()} on {os.cpu_count()} cores.\n")
+print("| figure | value | baseline | ratio | goal |")
+print("|---|---|---|---|---|")
+for r in rows:
+    print("| " + " | ".join(r) + " |")
