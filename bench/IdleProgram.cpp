@@ -8,6 +8,8 @@
 #include "TestNamespace.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -16,6 +18,14 @@
 #include <cstdlib>
 
 namespace {
+
+// QTest::qWait would wake every 10 ms to poll; a plain event loop sleeps until there is work.
+void RunEventLoopFor(int seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double CpuSeconds()
 {
@@ -50,7 +60,7 @@ int main(int argc, char* argv[])
     const double cpuBefore = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTest::qWait(seconds * 1000);
+    RunEventLoopFor(seconds);
     std::printf("%.3f\n", 100.0 * (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
     return 0;
 }

@@ -3,12 +3,14 @@
 // functions DriveRunStrFrames and DrivePlainFrames), and measures the CPU share of the live text
 // at 50 frames a second on an X display.
 //
-//   RunStrFrames runstr N | plain N | live SECONDS
+//   RunStrFrames runstr N | plain N | live SECONDS | plain-live SECONDS
 #include "AniCtrls/epRunStr.h"
 #include "Platform/Application.h"
 #include "Platform/Form.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPainter>
 #include <QTest>
 
@@ -79,6 +81,14 @@ TForm* Dialog()
     return dialog;
 }
 
+// QTest::qWait would wake every 10 ms to poll; a plain event loop sleeps until there is work.
+void RunEventLoopFor(int seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 double CpuSeconds()
 {
     rusage usage{};
@@ -94,7 +104,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s runstr N | plain N | live SECONDS\n", argv[0]);
         return 2;
     }
-    const bool live = std::strcmp(argv[1], "live") == 0;
+    const bool live = std::strncmp(argv[1], "live", 4) == 0 || std::strcmp(argv[1], "plain-live") == 0;
     if (!live)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
@@ -102,12 +112,23 @@ int main(int argc, char** argv)
     const int count = std::atoi(argv[2]);
     TForm* dialog = Dialog();
 
-    if (std::strcmp(argv[1], "plain") == 0) {
+    if (std::strncmp(argv[1], "plain", 5) == 0) {
         auto* strip = new PlainStrip(dialog);
         strip->setGeometry(0, 109, 400, 25);
         strip->setFont(StripFont());
         strip->setAttribute(Qt::WA_OpaquePaintEvent);
         dialog->show();
+        if (live) {
+            QTimer ticks;
+            QObject::connect(&ticks, &QTimer::timeout, strip, [strip] { DrivePlainFrames(*strip, 1); });
+            ticks.start(20);
+            const double cpuBefore = CpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            RunEventLoopFor(count);
+            std::printf("%.2f\n", 100.0 * (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+            return 0;
+        }
         if (!QTest::qWaitForWindowExposed(dialog))
             return 1;
         DrivePlainFrames(*strip, 20);  // warm the font caches
@@ -134,7 +155,7 @@ int main(int argc, char** argv)
     const double cpuBefore = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTest::qWait(count * 1000);
+    RunEventLoopFor(count);
     std::printf("%.2f\n", 100.0 * (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
     return 0;
 }

@@ -33,9 +33,9 @@ def rss(program):
 rows = []
 
 
-def row(figure, value, baseline, unit, goal, limit):
+def row(figure, value, baseline, unit, goal, limit, absolute=False):
     ratio = value / baseline if baseline else None
-    measured = ratio if baseline else value
+    measured = value if absolute or not baseline else ratio
     verdict = "met" if measured <= limit else "missed"
     rows.append((figure, f"{value:.2f} {unit}", f"{baseline:.2f} {unit}" if baseline else "-",
                  f"{ratio:.2f}" if ratio else "-", f"{goal} ({verdict})"))
@@ -46,7 +46,8 @@ row("SNTP exchange, p99", sntp("ServerTime", "p99_us"), sntp("BareExchange", "p9
 row("reply to set clock and status text, median", sntp("ReplyToClock", "median_us"), 0, "µs", "< 200 µs", 200)
 row("running text, instructions per frame", int(read("instructions.runstr")) / frames / 1000,
     int(read("instructions.plain")) / frames / 1000, "k", "≤ 1.2 ×", 1.2)
-row("running text, CPU at 50 frames/s (Xvfb)", float(read("live.runstr")), 0, "%", "< 3.5 %", 3.5)
+row("running text, CPU at 50 frames/s (Xvfb)", float(read("live")), float(read("plain-live")), "%", "< 3.5 %", 3.5,
+    absolute=True)
 row("start-up to first paint, offscreen, median", startup("offscreen", "StartupProgram"),
     startup("offscreen", "MinimalProgram"), "ms", "≤ 1.15 ×", 1.15)
 row("start-up to first paint, Xvfb, median", startup("xvfb", "StartupProgram"),

@@ -28,7 +28,9 @@ for mode in runstr plain; do
 done
 
 echo "== Running text: CPU share over 10 s at 50 frames a second (Xvfb)"
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$bin/RunStrFrames" live 10 2>/dev/null | tail -n 1 > "$out/live.runstr"
+for mode in live plain-live; do
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$bin/RunStrFrames" "$mode" 10 2>/dev/null | tail -n 1 > "$out/$mode"
+done
 
 echo "== Start-up and peak memory (hyperfine, /usr/bin/time)"
 QT_QPA_PLATFORM=offscreen hyperfine -N --style none --warmup 3 --runs 30 --export-json "$out/startup-offscreen.json" \
