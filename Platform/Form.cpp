@@ -1,6 +1,6 @@
 #include "Platform/Form.h"
 
-#include "Platform/FontHeight.h"
+#include "Platform/ControlFont.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

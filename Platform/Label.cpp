@@ -1,6 +1,6 @@
 #include "Platform/Label.h"
 
-#include "Platform/FontHeight.h"
+#include "Platform/ControlFont.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -35,14 +35,12 @@ void TLabel::SetFontHeight(int height)
 
 QColor TLabel::FontColor() const
 {
-    return palette().color(QPalette::WindowText);
+    return FontColorOf(*this);
 }
 
 void TLabel::SetFontColor(const QColor& color)
 {
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, color);
-    setPalette(colours);
+    SetFontColorOf(*this, color);
 }
 
 void TLabel::paintEvent(QPaintEvent* event)

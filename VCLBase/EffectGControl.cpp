@@ -1,7 +1,7 @@
 #include "VCLBase/EffectGControl.h"
 
 #include "GrUtils/PaintBackdrop.h"
-#include "Platform/FontHeight.h"
+#include "Platform/ControlFont.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -46,14 +46,12 @@ void TEffectGControl::SetFontHeight(int height)
 
 QColor TEffectGControl::FontColor() const
 {
-    return palette().color(QPalette::WindowText);
+    return FontColorOf(*this);
 }
 
 void TEffectGControl::SetFontColor(const QColor& color)
 {
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, color);
-    setPalette(colours);
+    SetFontColorOf(*this, color);
 }
 
 void TEffectGControl::paintEvent(QPaintEvent*)

@@ -4,35 +4,17 @@
 #include "ChronydServer.h"
 #include "FakeClock.h"
 #include "MainWindow/Form1.h"
+#include "BenchSupport.h"
 #include "Platform/Application.h"
 #include "TestNamespace.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QTest>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// QTest::qWait would wake every 10 ms to poll; a plain event loop sleeps until there is work.
-void RunEventLoopFor(int seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 }  // namespace
 
@@ -57,10 +39,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the first synchronisation did not succeed\n");
         return 1;
     }
-    const double cpuBefore = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    RunEventLoopFor(seconds);
-    std::printf("%.3f\n", 100.0 * (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+    std::printf("%.3f\n", CpuShareOver(seconds));
     return 0;
 }

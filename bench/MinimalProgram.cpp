@@ -1,22 +1,9 @@
 // The least a Qt program can do to show the same window: 376 x 84, one label, out at the first
 // paint. The start-up benchmark's baseline.
+#include "BenchSupport.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QLabel>
-
-namespace {
-
-class QuitAtFirstPaint : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -5,16 +5,12 @@
 //
 //   RunStrFrames runstr N | plain N | live SECONDS | plain-live SECONDS
 #include "AniCtrls/epRunStr.h"
+#include "BenchSupport.h"
 #include "Platform/Application.h"
 #include "Platform/Form.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QPainter>
 #include <QTest>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,20 +77,6 @@ TForm* Dialog()
     return dialog;
 }
 
-// QTest::qWait would wake every 10 ms to poll; a plain event loop sleeps until there is work.
-void RunEventLoopFor(int seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 }  // namespace
 
@@ -122,11 +104,7 @@ int main(int argc, char** argv)
             QTimer ticks;
             QObject::connect(&ticks, &QTimer::timeout, strip, [strip] { DrivePlainFrames(*strip, 1); });
             ticks.start(20);
-            const double cpuBefore = CpuSeconds();
-            QElapsedTimer wall;
-            wall.start();
-            RunEventLoopFor(count);
-            std::printf("%.2f\n", 100.0 * (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+            std::printf("%.2f\n", CpuShareOver(count));
             return 0;
         }
         if (!QTest::qWaitForWindowExposed(dialog))
@@ -152,10 +130,6 @@ int main(int argc, char** argv)
         return 0;
     }
     strip->ApplyActive(true);
-    const double cpuBefore = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    RunEventLoopFor(count);
-    std::printf("%.2f\n", 100.0 * (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0));
+    std::printf("%.2f\n", CpuShareOver(count));
     return 0;
 }
