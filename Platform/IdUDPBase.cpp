@@ -81,8 +81,10 @@ std::optional<TIdBytes> TIdUDPBase::ReceiveFrom(const TIdPeer& peer, TIdDeadline
 {
     if (socket_ < 0)
         return std::nullopt;
+    const bool unbounded = deadline == TIdDeadline::max();
+    // One buffer for the whole wait: a flood of foreign datagrams costs no allocation each.
+    TIdBytes buffer(static_cast<std::size_t>(bufferSize_));
     for (;;) {
-        const bool unbounded = deadline == TIdDeadline::max();
         pollfd waiting{socket_, POLLIN, 0};
         const int ready = poll(&waiting, 1, unbounded ? -1 : MillisecondsUntil(deadline));
         if (ready < 0) {
@@ -93,7 +95,6 @@ std::optional<TIdBytes> TIdUDPBase::ReceiveFrom(const TIdPeer& peer, TIdDeadline
         if (ready == 0)
             return std::nullopt;
 
-        TIdBytes buffer(static_cast<std::size_t>(bufferSize_));
         sockaddr_in source{};
         socklen_t sourceLength = sizeof source;
         // MSG_TRUNC makes the call return the datagram's real length, so an over-long one is seen.
