@@ -2,8 +2,8 @@
 // Interval milliseconds, and starts again at the right edge once it has left on the left.
 #pragma once
 
-#include "Platform/NotifyEvent.h"
-#include "Platform/Timer.h"
+#include "Platform/Controls/NotifyEvent.h"
+#include "Platform/Controls/Timer.h"
 #include "VCLBase/EffectGControl.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "GrUtils/PaintBackdrop.h"
 
-#include "Platform/GraphicControl.h"
+#include "Platform/Controls/GraphicControl.h"
 
 #include <QPainter>
 #include <QWidget>

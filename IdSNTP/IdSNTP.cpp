@@ -1,6 +1,6 @@
 #include "IdSNTP/IdSNTP.h"
 
-#include "Platform/IdException.h"
+#include "Platform/Net/IdException.h"
 
 #include <chrono>
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "IdSNTP/SntpPacket.h"
-#include "Platform/DateTime.h"
-#include "Platform/IdUDPClient.h"
+#include "Platform/System/DateTime.h"
+#include "Platform/Net/IdUDPClient.h"
 
 class TIdSNTP : public TIdUDPClient {
     Q_OBJECT

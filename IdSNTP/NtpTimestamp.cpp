@@ -1,8 +1,8 @@
 #include "IdSNTP/NtpTimestamp.h"
 
-#include "Platform/IdException.h"
-#include "Platform/LastError.h"
-#include "Platform/TimeZone.h"
+#include "Platform/Net/IdException.h"
+#include "Platform/System/LastError.h"
+#include "Platform/System/TimeZone.h"
 
 #include <cmath>
 

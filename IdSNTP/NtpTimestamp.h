@@ -2,7 +2,7 @@
 // local TDateTime, with the time-zone bias read afresh at every conversion.
 #pragma once
 
-#include "Platform/DateTime.h"
+#include "Platform/System/DateTime.h"
 
 #include <cstdint>
 

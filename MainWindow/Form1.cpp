@@ -1,6 +1,7 @@
 #include "MainWindow/Form1.h"
 
-#include "Platform/FormatDateTime.h"
+#include "Platform/System/FormatDateTime.h"
+#include "Platform/System/LocalTime.h"
 #include "UAbout/AboutBox.h"
 
 #include <cmath>

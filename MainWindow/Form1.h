@@ -2,9 +2,9 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
-#include "Platform/DateTime.h"
-#include "Platform/Form.h"
-#include "Platform/Timer.h"
+#include "Platform/System/DateTime.h"
+#include "Platform/Controls/Form.h"
+#include "Platform/Controls/Timer.h"
 #include "ui_Form1.h"
 
 #include <QString>

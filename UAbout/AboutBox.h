@@ -3,9 +3,9 @@
 #pragma once
 
 #include "AniCtrls/epRunStr.h"
-#include "Platform/Form.h"
-#include "Platform/Image.h"
-#include "Platform/Label.h"
+#include "Platform/Controls/Form.h"
+#include "Platform/Controls/Image.h"
+#include "Platform/Controls/Label.h"
 #include "ui_AboutBox.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "VCLBase/EffectGControl.h"
 
 #include "GrUtils/PaintBackdrop.h"
-#include "Platform/ControlFont.h"
+#include "Platform/Controls/ControlFont.h"
 
 #include <QEvent>
 #include <QPainter>

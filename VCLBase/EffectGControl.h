@@ -3,8 +3,8 @@
 // copied to the screen in one piece.
 #pragma once
 
-#include "Platform/Bitmap.h"
-#include "Platform/GraphicControl.h"
+#include "Platform/Graphics/Bitmap.h"
+#include "Platform/Controls/GraphicControl.h"
 
 #include <QWidget>
 

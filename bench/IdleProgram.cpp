@@ -5,7 +5,7 @@
 #include "FakeClock.h"
 #include "MainWindow/Form1.h"
 #include "BenchSupport.h"
-#include "Platform/Application.h"
+#include "Platform/Controls/Application.h"
 #include "TestNamespace.h"
 
 #include <QTest>
@@ -20,10 +20,7 @@ namespace {
 
 int main(int argc, char* argv[])
 {
-    if (InInitialUserNamespace()) {
-        std::fprintf(stderr, "%s: run it through tools/bench.sh (it needs its own namespace)\n", argv[0]);
-        return 2;
-    }
+    RequireTestNamespace(argv[0]);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);

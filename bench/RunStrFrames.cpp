@@ -6,8 +6,8 @@
 //   RunStrFrames runstr N | plain N | live SECONDS | plain-live SECONDS
 #include "AniCtrls/epRunStr.h"
 #include "BenchSupport.h"
-#include "Platform/Application.h"
-#include "Platform/Form.h"
+#include "Platform/Controls/Application.h"
+#include "Platform/Controls/Form.h"
 
 #include <QPainter>
 #include <QTest>

@@ -5,8 +5,8 @@
 #include "FakeClock.h"
 #include "IdSNTP/IdSNTP.h"
 #include "MainWindow/Form1.h"
-#include "Platform/FormatDateTime.h"
-#include "Platform/StatusBar.h"
+#include "Platform/System/FormatDateTime.h"
+#include "Platform/Controls/StatusBar.h"
 #include "TestNamespace.h"
 
 #include <QApplication>
@@ -124,10 +124,7 @@ BENCHMARK(ReplyToClock)->Iterations(20000)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
-    if (InInitialUserNamespace()) {
-        std::fprintf(stderr, "%s: run it through tools/bench.sh (it needs its own namespace)\n", argv[0]);
-        return 2;
-    }
+    RequireTestNamespace(argv[0]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const ChronydServer server;

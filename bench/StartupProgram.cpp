@@ -3,7 +3,7 @@
 // It links the fake clock, never the real one.
 #include "BenchSupport.h"
 #include "MainWindow/Form1.h"
-#include "Platform/Application.h"
+#include "Platform/Controls/Application.h"
 
 
 int main(int argc, char* argv[])

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the JPEG decoder: it must either give a picture or raise EJPEG.
-#include "Platform/JPEGImage.h"
+#include "Platform/Graphics/JPEGImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The program's entry: the application object, the main window from its stored layout, the loop.
 #include "MainWindow/Form1.h"
-#include "Platform/Application.h"
+#include "Platform/Controls/Application.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,15 +1,20 @@
 #!/bin/sh
 # Builds the benchmarks in Release and runs them all, each next to its baseline in the same run,
 # then prints a table of every figure, its baseline and the ratio (also kept in
-# build-bench/results/table.md). Takes about three minutes; the idle measurement alone is 60 s.
+# build/bench/results/table.md). Takes about three minutes; the idle measurement alone is 60 s.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -gt 0 ]; then
+    echo "usage: tools/bench.sh" >&2
+    exit 2
+fi
 "$top/tools/install-deps.sh" --bench
 
-build="$top/build-bench"
+build="$top/build/bench"
 out="$build/results"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target SntpBench RunStrFrames StartupProgram MinimalProgram IdleProgram
+cd "$top"
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 mkdir -p "$out"
 bin="$build/bench"
 netns="$top/tests/support/netns-run"

@@ -7,13 +7,17 @@
 #   tools/fuzz.sh 3600     an hour per target
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-60}" in
+    *[!0-9]* | "") echo "usage: tools/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+esac
+if [ $# -gt 1 ]; then echo "usage: tools/fuzz.sh [SECONDS]" >&2; exit 2; fi
 seconds=${1:-60}
 "$top/tools/install-deps.sh" --fuzz
 
-build="$top/build-fuzz"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DSANITIZE=ON -DBUILD_TESTING=OFF
-cmake --build "$build" --target ReplyFuzzer JpegFuzzer
+build="$top/build/fuzz"
+cd "$top"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -1,8 +1,13 @@
 #!/bin/sh
-# Builds the program and starts it.
+# Builds the program (the run preset, in build/run/) and starts it.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -gt 0 ]; then
+    echo "usage: tools/run.sh" >&2
+    exit 2
+fi
 "$top/tools/install-deps.sh"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-cmake --build "$top/build" --target internet-time-sync
-exec "$top/build/program/internet-time-sync"
+cd "$top"
+cmake --preset run >/dev/null
+cmake --build --preset run
+exec "$top/build/run/program/internet-time-sync"

@@ -2,7 +2,7 @@
 #include "DateTimeText.h"
 #include "FakeClock.h"
 #include "IdSNTP/IdSNTP.h"
-#include "Platform/IdException.h"
+#include "Platform/Net/IdException.h"
 #include "ScriptedPeer.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "DateTimeText.h"
 #include "FakeTimeZone.h"
 #include "IdSNTP/NtpTimestamp.h"
-#include "Platform/IdException.h"
-#include "Platform/LastError.h"
+#include "Platform/Net/IdException.h"
+#include "Platform/System/LastError.h"
 
 #include <gtest/gtest.h>
 

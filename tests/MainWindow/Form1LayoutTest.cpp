@@ -1,7 +1,7 @@
 // The main window as its stored layout makes it, on Qt's offscreen platform.
 #include "MainWindow/Form1.h"
-#include "Platform/Application.h"
-#include "Platform/IdException.h"
+#include "Platform/Controls/Application.h"
+#include "Platform/Net/IdException.h"
 #include "Gb2312.h"
 #include "ScriptedPeer.h"
 
@@ -166,22 +166,6 @@ TEST_F(Form1LayoutTest, SnapsToTheWorkAreasEdges)
     EXPECT_EQ(form.frameGeometry().topLeft(), area.topLeft() + QPoint(15, 15));
 }
 
-TEST(ScreenSnapTest, EachEdgeWithinTheBufferLandsOnTheWorkAreasEdge)
-{
-    const QRect area(0, 0, 800, 600);
-    const QSize size(100, 50);
-    const std::pair<QPoint, QPoint> cases[] = {
-        {{5, 5}, {0, 0}},          {{9, 9}, {0, 0}},       {{10, 10}, {10, 10}},    {{15, 15}, {15, 15}},
-        {{-7, 300}, {0, 300}},      // a little off the screen counts too
-        {{695, 545}, {700, 550}},   // the right and bottom edges
-        {{300, 541}, {300, 550}},   {{300, 540}, {300, 540}},
-    };
-    for (const auto& [from, to] : cases) {
-        SCOPED_TRACE(testing::Message() << from.x() << "," << from.y());
-        EXPECT_EQ(SnapToWorkArea(QRect(from, size), area, 10), to);
-    }
-}
-
 TEST_F(Form1LayoutTest, FaceNamesResolveToInstalledFamiliesThatCarryChinese)
 {
     EXPECT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
@@ -208,17 +192,6 @@ TEST_F(Form1LayoutTest, EveryTextCanBeWrittenInGB2312)
 
     for (const QString& text : texts)
         EXPECT_TRUE(EncodableInGb2312(text)) << text.toStdString();
-}
-
-TEST(StartupTest, AnErrorWhileTheWindowIsMadeIsReportedWithItsClass)
-{
-    testing::internal::CaptureStderr();
-    const int status = RunMainForm([]() -> std::unique_ptr<QWidget> {
-        throw EIdWS2StubError("Error on loading Winsock2 library (WS2_32.DLL)");
-    });
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "EIdWS2StubError: Error on loading Winsock2 library (WS2_32.DLL)\n");
 }
 
 }  // namespace

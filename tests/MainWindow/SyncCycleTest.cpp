@@ -4,7 +4,7 @@
 #include "FakeClock.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "MainWindow/Form1.h"
-#include "Platform/FormatDateTime.h"
+#include "Platform/System/FormatDateTime.h"
 #include "ScriptedPeer.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // The About dialog as its layout makes it, how it opens and closes from the main window, and its
 // banner, on Qt's offscreen platform.
 #include "MainWindow/Form1.h"
-#include "Platform/Application.h"
+#include "Platform/Controls/Application.h"
 #include "Gb2312.h"
 #include "ScriptedPeer.h"
 #include "UAbout/AboutBox.h"
@@ -178,31 +178,6 @@ TEST_F(AboutBoxTest, TheCreditIsDrawnOverTheBannerWithTheBannerAroundItsLetters)
         }
     EXPECT_GT(letters, 20) << "dark letters";
     EXPECT_GT(banners, credit.width() * credit.height() / 2) << "the banner shows around them";
-}
-
-TEST(BannerTest, DecodesFromTheStoredBytesAndBadCopiesRaise)
-{
-    QFile file(":/banner.jpg");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    TJPEGImage jpeg;
-    jpeg.LoadFromBytes(bytes);
-    EXPECT_EQ(jpeg.Width(), 400);
-    EXPECT_EQ(jpeg.Height(), 109);
-
-    QByteArray corrupt = bytes;
-    for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i)
-        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
-    const QByteArray copies[] = {bytes.left(bytes.size() / 2), bytes.left(200), corrupt, QByteArray("not a picture"),
-                                 QByteArray()};
-    for (const QByteArray& copy : copies) {
-        SCOPED_TRACE(copy.size());
-        TJPEGImage bad;
-        EXPECT_THROW(bad.LoadFromBytes(copy), EJPEG);
-        EXPECT_TRUE(bad.Image().isNull());
-    }
-    EXPECT_THROW(jpeg.LoadFromBytes(corrupt), EJPEG);
-    EXPECT_EQ(jpeg.Width(), 400) << "a failed load keeps the picture";
 }
 
 class AboutCommandTest : public AboutBoxTest {

@@ -1,8 +1,8 @@
 // The About dialog on a real (virtual) X display: opened through Qt's X11 platform on the test's
 // own Xvfb, its window read back from the X server and kept as a screenshot for review. It has its
 // own entry, because the display must exist before the application object.
-#include "Platform/Application.h"
-#include "TestNamespace.h"
+#include "Platform/Controls/Application.h"
+#include "TestProgram.h"
 #include "UAbout/AboutBox.h"
 #include "XvfbDisplay.h"
 
@@ -40,10 +40,7 @@ TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
 
 int main(int argc, char** argv)
 {
-    if (InInitialUserNamespace()) {
-        std::fprintf(stderr, "%s: refusing to run outside an unprivileged namespace.\n", argv[0]);
-        return 2;
-    }
+    PrepareTestProgram(argc, argv);
     // Listing the tests needs no display.
     const bool listing = argc > 1 && QByteArray(argv[1]).startsWith("--gtest_list_tests");
     const auto xvfb = listing ? nullptr : std::make_unique<XvfbDisplay>();
@@ -53,6 +50,5 @@ int main(int argc, char** argv)
         qputenv("DISPLAY", xvfb->Name().toUtf8());
     TApplication application(argc, argv);
     InitializeApplication();
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,8 @@
 // The windowless control's frames on Qt's offscreen platform: the background it composes, what
 // it re-creates from beneath it, and when it repaints.
 #include "GrUtils/PaintBackdrop.h"
-#include "Platform/Form.h"
-#include "Platform/Label.h"
+#include "Platform/Controls/Form.h"
+#include "Platform/Controls/Label.h"
 #include "VCLBase/EffectGControl.h"
 
 #include <QPainter>

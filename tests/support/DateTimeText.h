@@ -1,7 +1,7 @@
 // Renders a TDateTime as "YYYY-MM-DD HH:NN:SS.ZZZ", so that tests compare dates as text.
 #pragma once
 
-#include "Platform/DateTime.h"
+#include "Platform/System/DateTime.h"
 
 #include <string>
 

@@ -1,10 +1,9 @@
 #include "FakeClock.h"
 
 #include "FakeTimeZone.h"
-#include "Platform/LastError.h"
-#include "Platform/TimeZone.h"
-
-#include <gtest/gtest.h>
+#include "Platform/System/LastError.h"
+#include "Platform/System/LocalTime.h"
+#include "Platform/System/TimeZone.h"
 
 #include <cerrno>
 #include <chrono>
@@ -31,18 +30,6 @@ TDateTime RealLocalTime()
     return utc - bias.value_or(0) / 1440.0;
 }
 
-// Every test starts from the same clock and zone.
-struct ResetFakes : testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override
-    {
-        FakeClock::Reset();
-        FakeTimeZone::Reset();
-    }
-};
-const bool resetRegistered = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new ResetFakes);
-    return true;
-}();
 
 }  // namespace
 

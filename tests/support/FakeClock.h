@@ -1,8 +1,9 @@
-// The fake clock the tests link in place of the real GetLocalTime and SetLocalTime. It is reset
-// before every test to a fixed time that accepts changes.
+// The stand-in clock that tests, fuzzers and benchmarks link in place of the real GetLocalTime and
+// SetLocalTime. It starts at a fixed time that accepts changes; the tests' entry resets it before
+// every test.
 #pragma once
 
-#include "Platform/DateTime.h"
+#include "Platform/System/DateTime.h"
 
 namespace FakeClock {
 

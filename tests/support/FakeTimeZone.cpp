@@ -1,6 +1,6 @@
 #include "FakeTimeZone.h"
 
-#include "Platform/LastError.h"
+#include "Platform/System/LastError.h"
 
 namespace {
 

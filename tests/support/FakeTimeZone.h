@@ -1,8 +1,9 @@
-// The fake time zone the tests link in place of the real GetTimeZoneInformation. It is reset
-// before every test to UTC without daylight saving.
+// The stand-in time zone that tests, fuzzers and benchmarks link in place of the real
+// GetTimeZoneInformation. It starts as UTC without daylight saving; the tests' entry resets it
+// before every test.
 #pragma once
 
-#include "Platform/TimeZone.h"
+#include "Platform/System/TimeZone.h"
 
 namespace FakeTimeZone {
 

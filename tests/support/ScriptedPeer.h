@@ -4,7 +4,7 @@
 #pragma once
 
 #include "IdSNTP/NtpTimestamp.h"
-#include "Platform/IdUDPBase.h"
+#include "Platform/Net/IdUDPBase.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,10 @@
-// Whether this process runs in the machine's initial user namespace, where a test could reach the
-// real clock; test programs refuse to run there.
+// Whether this process runs inside the namespace the test wrapper makes (tests/support/netns-run),
+// where the kernel refuses clock changes and the machine's system bus is out of reach. Test,
+// benchmark and fuzz programs refuse to run anywhere else.
 #pragma once
 
 bool InInitialUserNamespace();
+
+// Returns when the process runs inside a namespace of its own; otherwise says in one line how to
+// run it and ends the process with status 2.
+void RequireTestNamespace(const char* program);

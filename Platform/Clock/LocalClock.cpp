@@ -1,0 +1,21 @@
+// Reads the Linux real-time clock as local time: the real GetLocalTime, linked only into the
+// program and the real-clock test.
+#include "Platform/System/LocalTime.h"
+
+#include <ctime>
+
+void GetLocalTime(SYSTEMTIME* time)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    time->wDay = static_cast<WORD>(local.tm_mday);
+    time->wHour = static_cast<WORD>(local.tm_hour);
+    time->wMinute = static_cast<WORD>(local.tm_min);
+    time->wSecond = static_cast<WORD>(local.tm_sec > 59 ? 59 : local.tm_sec);  // no leap second in the record
+    time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1'000'000);
+}

@@ -1,0 +1,114 @@
+#include "Platform/Controls/Application.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+
+namespace {
+
+// The families tried in turn for each face name; the CJK families also carry the Chinese texts
+// of the Latin face, through the toolkit's glyph fallback.
+const QStringList ChineseFamilies{"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Serif CJK SC", "AR PL UMing CN"};
+
+QString programName;
+QStringList startupMessages;
+
+// Until the application object exists, the toolkit's messages are held back: without a display
+// it would print several lines and abort, where one clear line is what the user needs.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        startupMessages << qFormatLogMessage(type, context, message);
+        return;
+    }
+    std::fprintf(stderr,
+                 "%s: cannot open a display; start it on a desktop, or under a virtual one: "
+                 "xvfb-run %s\n",
+                 qPrintable(programName), qPrintable(programName));
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void InstallFontSubstitutes()
+{
+    QFont::insertSubstitutions("MS Sans Serif", QStringList{"DejaVu Sans", "Liberation Sans"} + ChineseFamilies);
+    for (const char* face : {"宋体", "隶书", "华文行楷"})
+        QFont::insertSubstitutions(QString::fromUtf8(face), ChineseFamilies);
+}
+
+void InitializeApplication()
+{
+    InstallFontSubstitutes();
+    QApplication::setWindowIcon(QIcon(":/MAINICON"));
+}
+
+std::string CurrentExceptionClassName()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (type == nullptr)
+        return "unknown exception";
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : type->name();
+    std::free(readable);
+    return name;
+}
+
+void ReportCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", CurrentExceptionClassName().c_str(), error.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", CurrentExceptionClassName().c_str());
+    }
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportCurrentException();
+        return false;
+    }
+}
+
+int RunMainForm(const TFormFactory& createMainForm)
+{
+    std::unique_ptr<QWidget> form;
+    try {
+        form = createMainForm();
+    } catch (...) {
+        ReportCurrentException();
+        return 1;
+    }
+    form->show();
+    return QApplication::exec();
+}
+
+int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm)
+{
+    programName = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "program")).fileName();
+    qInstallMessageHandler(StartupMessageHandler);
+    TApplication application(argc, argv);
+    qInstallMessageHandler(nullptr);
+    for (const QString& message : std::as_const(startupMessages))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    startupMessages.clear();
+
+    InitializeApplication();
+    return RunMainForm(createMainForm);
+}

@@ -1,0 +1,113 @@
+#include "Platform/Controls/Form.h"
+
+#include "Platform/Controls/ControlFont.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <cstdlib>
+
+
+TForm::TForm(QWidget* parent) : QDialog(parent)
+{
+    SetColor(palette().color(QPalette::Button));  // clBtnFace
+    UpdateWindowFlags();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    borderStyle_ = style;
+    UpdateWindowFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    borderIcons_ = icons;
+    UpdateWindowFlags();
+}
+
+void TForm::UpdateWindowFlags()
+{
+    Qt::WindowFlags flags = (borderStyle_ == bsDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint;
+    if (borderIcons_ & biSystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // A dialog frame has neither minimise nor maximise box, and a fixed frame cannot maximise.
+    if (borderStyle_ != bsDialog && (borderIcons_ & biMinimize))
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (borderStyle_ == bsSizeable && (borderIcons_ & biMaximize))
+        flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+}
+
+void TForm::SetColor(const QColor& color)
+{
+    color_ = color;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, color);
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+int TForm::FontHeight() const
+{
+    return FontHeightOf(font());
+}
+
+void TForm::SetFontHeight(int height)
+{
+    setFont(WithFontHeight(font(), height));
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        if (borderStyle_ != bsSizeable)
+            setFixedSize(size());
+        const QScreen* screen = position_ == poScreenCenter ? QGuiApplication::primaryScreen() : this->screen();
+        if (position_ != poDesigned && screen != nullptr) {
+            const QRect area = position_ == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
+            QRect placed = frameGeometry();
+            placed.moveCenter(area.center());
+            move(placed.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (!screenSnap_ || !isWindow() || screen() == nullptr)
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint snapped = SnapToWorkArea(frame, screen()->availableGeometry(), snapBuffer_);
+    if (snapped != frame.topLeft())
+        move(snapped);
+}
+
+QPoint SnapToWorkArea(const QRect& frame, const QRect& workArea, int buffer)
+{
+    QPoint result = frame.topLeft();
+    const auto near = [buffer](int a, int b) { return std::abs(a - b) < buffer; };
+    if (near(frame.left(), workArea.left()))
+        result.setX(workArea.left());
+    else if (near(frame.right(), workArea.right()))
+        result.setX(workArea.right() - frame.width() + 1);
+    if (near(frame.top(), workArea.top()))
+        result.setY(workArea.top());
+    else if (near(frame.bottom(), workArea.bottom()))
+        result.setY(workArea.bottom() - frame.height() + 1);
+    return result;
+}

@@ -1,0 +1,39 @@
+// Stands in for the class library's label: a windowless control that, unless Transparent, fills
+// its rectangle with its colour (its parent's, until a colour of its own is written).
+#pragma once
+
+#include "Platform/Controls/GraphicControl.h"
+
+#include <QLabel>
+
+class TLabel : public QLabel, public TGraphicControl {
+    Q_OBJECT
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
+    Q_PROPERTY(QColor FontColor READ FontColor WRITE SetFontColor)
+
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool transparent);
+
+    QColor Color() const { return color_.Color(); }
+    void SetColor(const QColor& color);
+
+    // The font's height as the class library gives it: negative, the character height in pixels.
+    int FontHeight() const;
+    void SetFontHeight(int height);
+
+    QColor FontColor() const;
+    void SetFontColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool transparent_ = false;
+    TParentColor color_;
+};

@@ -1,6 +1,0 @@
-#include "Platform/StatusBar.h"
-
-TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
-{
-    setSizeGripEnabled(false);  // the windows it sits in have a fixed size
-}

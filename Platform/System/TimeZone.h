@@ -1,0 +1,29 @@
+// Stands in for the Win32 time-zone record and GetTimeZoneInformation.
+#pragma once
+
+#include "Platform/System/WinTypes.h"
+
+#include <cstdint>
+#include <optional>
+
+// Minutes, UTC minus local time; only the three biases of the Win32 record are kept.
+struct TIME_ZONE_INFORMATION {
+    std::int32_t Bias;
+    std::int32_t StandardBias;
+    std::int32_t DaylightBias;
+};
+
+inline constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;   // the zone has no daylight saving
+inline constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
+inline constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
+inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
+
+// The time-zone seam: the program links the real one (TimeZoneInformation.cpp), tests a fake.
+// Fills the record for the present moment and returns the zone's state; on failure returns
+// TIME_ZONE_ID_INVALID with the reason in GetLastError().
+DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* zone);
+
+// The bias in force, in minutes, for a state and record as GetTimeZoneInformation returns them:
+// Bias, plus StandardBias or DaylightBias by state, summed as signed 32-bit numbers. Empty for a
+// state that reports a failure.
+std::optional<std::int32_t> ZoneBiasMinutes(DWORD state, const TIME_ZONE_INFORMATION& zone);

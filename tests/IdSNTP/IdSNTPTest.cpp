@@ -1,0 +1,229 @@
+// One SNTP exchange over real UDP sockets on 127.0.0.1, against a scripted peer on port 123 of
+// the test's own namespace.
+#include "DateTimeText.h"
+#include "FakeClock.h"
+#include "IdSNTP/IdSNTP.h"
+#include "Platform/Net/IdException.h"
+#include "Platform/Net/IdStack.h"
+#include "ScriptedPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr const char* DefaultReplyTime = "2024-03-24 20:57:24.500";  // ReplyFields' Transmit Timestamp
+
+class ServerTimeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeClock::Set(37950.5);  // 2003-11-25 12:00:00.000, UTC
+        sntp.SetHost("127.0.0.1");
+        sntp.SetReceiveTimeout(300);
+    }
+
+    // The exchange's result as text; "0" for no usable reply.
+    std::string Query() { return Text(sntp.ServerTime()); }
+
+    // The socket error the exchange raises, if it raises one.
+    std::optional<EIdSocketError> SocketError()
+    {
+        try {
+            sntp.ServerTime();
+        } catch (const EIdSocketError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+    static std::string Text(TDateTime value) { return value == 0 ? "0" : DateTimeText(value); }
+
+    TIdSNTP sntp;
+};
+
+TEST_F(ServerTimeTest, SendsTheClientRequestAndReadsTheTransmitTimestamp)
+{
+    const ScriptedPeer peer(AnswerWith({}));
+    EXPECT_EQ(sntp.BufferSize(), 8192);
+    EXPECT_EQ(Query(), DefaultReplyTime);
+    EXPECT_EQ(sntp.BufferSize(), 48);
+
+    ASSERT_EQ(peer.RequestCount(), 1);
+    TIdBytes expected(48, 0x00);
+    expected[0] = 0x1B;
+    const std::uint8_t transmit[] = {0xC3, 0x6D, 0xC2, 0xC0, 0x00, 0x00, 0x00, 0x00};
+    std::copy(std::begin(transmit), std::end(transmit), expected.begin() + 40);
+    EXPECT_EQ(peer.Requests()[0].Bytes, expected);
+    EXPECT_EQ(sntp.Port(), 123);
+}
+
+struct ReplyCase {
+    const char* name;
+    ReplyFields fields;
+    TSntpReplyProblem problem;
+};
+
+TEST_F(ServerTimeTest, JudgesLeapIndicatorStratumAndTransmitTimestamp)
+{
+    const ReplyCase cases[] = {
+        {"leap 0", {.Leap = 0}, TSntpReplyProblem::None},
+        {"leap 1", {.Leap = 1}, TSntpReplyProblem::None},
+        {"leap 2", {.Leap = 2}, TSntpReplyProblem::None},
+        {"leap 3", {.Leap = 3, .Stratum = 1}, TSntpReplyProblem::LeapAlarm},
+        {"stratum 0", {.Stratum = 0}, TSntpReplyProblem::StratumOutOfRange},
+        {"stratum 1", {.Stratum = 1}, TSntpReplyProblem::None},
+        {"stratum 15", {.Stratum = 15}, TSntpReplyProblem::None},
+        {"stratum 16", {.Stratum = 16}, TSntpReplyProblem::StratumOutOfRange},
+        {"stratum 255", {.Stratum = 255}, TSntpReplyProblem::StratumOutOfRange},
+        {"zero transmit", {.Stratum = 1, .Transmit = {0, 0}}, TSntpReplyProblem::ZeroTransmitTimestamp},
+        {"version 1, mode 3", {.Version = 1, .Mode = 3}, TSntpReplyProblem::None},
+        {"version 7, mode 0", {.Version = 7, .Mode = 0}, TSntpReplyProblem::None},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TIdBytes reply = SntpReply(TIdBytes(48), c.fields);
+        SntpPacket packet;
+        std::copy(reply.begin(), reply.end(), packet.begin());
+        EXPECT_EQ(JudgeSntpReply(packet), c.problem);
+
+        const ScriptedPeer peer(AnswerWith(c.fields));
+        EXPECT_EQ(Query(), c.problem == TSntpReplyProblem::None ? DefaultReplyTime : "0");
+    }
+}
+
+TEST_F(ServerTimeTest, ASecondsWordOfZeroWithAFractionIsTheStartOfTheSecondEra)
+{
+    const ScriptedPeer peer(AnswerWith({.Transmit = {0, 0x80000000}}));
+    EXPECT_EQ(Query(), "2036-02-07 06:28:16.500");
+}
+
+TEST_F(ServerTimeTest, ShortRepliesGiveZeroAndLongOnesRaise)
+{
+    for (const std::size_t size : {std::size_t{0}, std::size_t{47}}) {
+        SCOPED_TRACE(size);
+        const ScriptedPeer peer([size](const TIdBytes& request, int) {
+            TIdBytes reply = SntpReply(request);
+            reply.resize(size);
+            return std::vector<PeerSend>{{reply}};
+        });
+        EXPECT_EQ(Query(), "0");
+    }
+
+    const ScriptedPeer peer([](const TIdBytes& request, int index) {
+        TIdBytes reply = SntpReply(request);
+        if (index == 0)
+            reply.push_back(0);  // 49 bytes
+        return std::vector<PeerSend>{{reply}};
+    });
+    const auto tooLong = SocketError();
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->LastError(), 10040);
+    EXPECT_EQ(tooLong->Message(), "Message too long.");
+    EXPECT_EQ(Query(), DefaultReplyTime) << "the component stays usable";
+}
+
+TEST_F(ServerTimeTest, OnlyTheServersAnswerToThisRequestCounts)
+{
+    const TNtpTimestamp otherTime{0xE9000000, 0};
+    const ScriptedPeer peer([&](const TIdBytes& request, int) {
+        const TIdBytes decoy = SntpReply(request, {.Transmit = otherTime});
+        return std::vector<PeerSend>{
+            {decoy, 0, PeerSend::From::OtherPort},
+            {decoy, 0, PeerSend::From::OtherAddress},
+            {SntpReply(request, {.Transmit = otherTime, .Originate = TNtpTimestamp{1, 2}})},  // answers another request
+            {SntpReply(request), 20},
+        };
+    });
+    EXPECT_EQ(Query(), DefaultReplyTime);
+}
+
+TEST_F(ServerTimeTest, ASilentServerGivesZeroAfterTheTimeOut)
+{
+    const ScriptedPeer peer([](const TIdBytes&, int) { return std::vector<PeerSend>{}; });
+    EXPECT_EQ(Query(), "0");
+    EXPECT_EQ(peer.RequestCount(), 1) << "no resend";
+}
+
+TEST_F(ServerTimeTest, ALateReplyIsNeverTakenForTheNextExchangesReply)
+{
+    // The first request goes unanswered; its reply comes during the second exchange's wait,
+    // ahead of the second request's own reply.
+    TIdBytes firstRequest;
+    const ScriptedPeer peer([&](const TIdBytes& request, int index) {
+        if (index == 0) {
+            firstRequest = request;
+            return std::vector<PeerSend>{};
+        }
+        return std::vector<PeerSend>{
+            {SntpReply(firstRequest, {.Transmit = {0xE9000000, 0}})},
+            {SntpReply(request), 30},
+        };
+    });
+    EXPECT_EQ(Query(), "0");
+    FakeClock::Set(37950.5 + 1.0 / 86400);
+    EXPECT_EQ(Query(), DefaultReplyTime);
+}
+
+TEST_F(ServerTimeTest, AReplyWaitingFromAnEarlierExchangeIsDiscarded)
+{
+    // Every request is answered late, after the wait: the reply to the first waits on the socket
+    // when the second begins. With the clock standing still, both requests carry the same
+    // timestamp, so only discarding what waits before sending keeps the first reply out.
+    const ScriptedPeer peer([](const TIdBytes& request, int index) {
+        return std::vector<PeerSend>{{SntpReply(request, {.Transmit = {0xE9000000u + index, 0}}), 600}};
+    });
+    EXPECT_EQ(Query(), "0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late reply arrives meanwhile
+    EXPECT_EQ(Query(), "0");
+}
+
+TEST_F(ServerTimeTest, UsesOneSocketForTheComponentsLife)
+{
+    EXPECT_FALSE(sntp.Active());
+    const ScriptedPeer peer(AnswerWith({}));
+    Query();
+    EXPECT_TRUE(sntp.Active());
+    Query();
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].SourcePort, requests[1].SourcePort);
+}
+
+TEST_F(ServerTimeTest, LookupFailuresRaiseBeforeAnySocketExists)
+{
+    sntp.SetHost("");
+    const auto notFound = SocketError();
+    ASSERT_TRUE(notFound);
+    EXPECT_EQ(notFound->LastError(), 11001);
+    EXPECT_EQ(notFound->Message(), "Host not found.");
+    EXPECT_FALSE(sntp.Active());
+    EXPECT_EQ(sntp.BufferSize(), 48);
+
+    // The namespace has no route to any resolver: the lookup cannot be asked, which is no
+    // "not found".
+    sntp.SetHost("time.example.invalid");
+    const auto noResolver = SocketError();
+    ASSERT_TRUE(noResolver);
+    EXPECT_EQ(noResolver->LastError(), 11002);
+    sntp.SetHost(QString("127.0.0.1") + QChar(0) + "junk");
+    EXPECT_THROW(sntp.ServerTime(), EIdSocketError);
+    EXPECT_FALSE(sntp.Active());
+}
+
+TEST_F(ServerTimeTest, ASendErrorCarriesTheSystemsCodeAndBufferSizeStays48)
+{
+    // Broadcast is off, so the kernel refuses a datagram to the loopback network's broadcast address.
+    sntp.SetHost("127.255.255.255");
+    sntp.SetBufferSize(8192);
+    const auto refused = SocketError();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->LastError(), EACCES);
+    EXPECT_EQ(refused->Message(), "Permission denied");
+    EXPECT_EQ(sntp.BufferSize(), 48);
+    EXPECT_TRUE(sntp.Active()) << "the socket was made for the send and stays";
+}
+
+}  // namespace
