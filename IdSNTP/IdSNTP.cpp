@@ -1,8 +1,27 @@
 #include "IdSNTP/IdSNTP.h"
 
-#include "Platform/Net/IdException.h"
-
 #include <chrono>
+
+namespace {
+
+TSntpOutcome OutcomeOf(TSntpReplyProblem problem)
+{
+    switch (problem) {
+    case TSntpReplyProblem::None:
+        return TSntpOutcome::Time;
+    case TSntpReplyProblem::LeapAlarm:
+        return TSntpOutcome::LeapAlarm;
+    case TSntpReplyProblem::ZeroTransmitTimestamp:
+        return TSntpOutcome::NoTransmitTime;
+    case TSntpReplyProblem::KissOfDeath:
+        return TSntpOutcome::KissOfDeath;
+    case TSntpReplyProblem::StratumTooHigh:
+        return TSntpOutcome::StratumTooHigh;
+    }
+    return TSntpOutcome::None;
+}
+
+}  // namespace
 
 TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
 {
@@ -12,42 +31,44 @@ TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
 
 TDateTime TIdSNTP::ServerTime()
 {
-    std::uint32_t seconds = 0;
-    std::uint32_t fraction = 0;
-    LocalTimeToNtp(Now(), seconds, fraction);
-    const SntpPacket request = BuildSntpRequest({seconds, fraction});
+    lastOutcome_ = TSntpOutcome::None;
+    const SntpPacket request = BuildSntpRequest(DateTimeToNtp(Now(), UtcBiasDays()));
 
     SetBufferSize(SntpPacketSize);
     // Whatever waits on the socket now answers an earlier exchange.
     DiscardPending();
     SendBuffer(TIdBytes(request.begin(), request.end()));
 
-    // The wait blocks the window, so it is never unbounded, whatever ReceiveTimeout says.
+    // The wait blocks the window, so it is never unbounded, whatever ReceiveTimeout says. A
+    // datagram over BufferSize (48) bytes never gets here: the receive raises 10040 for it.
     const int timeoutMs = ReceiveTimeout() > 0 ? ReceiveTimeout() : ReplyTimeoutMs;
     const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    SntpPacket reply{};
     for (;;) {
         const std::optional<TIdBytes> datagram = ReceiveBuffer(deadline);
-        if (!datagram)
+        if (!datagram) {
+            lastOutcome_ = TSntpOutcome::NoReply;
             return 0;
+        }
+        SntpPacket reply{};
         switch (ClassifySntpDatagram(*datagram, request, reply)) {
         case TSntpDatagram::TooShort:
+            lastOutcome_ = TSntpOutcome::ShortReply;
             return 0;
-        case TSntpDatagram::TooLong:  // the receive already refuses these; kept for completeness
-            throw EIdSocketError(Id_WSAEMSGSIZE, "Message too long.");
+        case TSntpDatagram::TooLong:
         case TSntpDatagram::NotOurs:
             continue;  // a late or forged reply: keep waiting for ours within the same deadline
         case TSntpDatagram::Reply:
-            break;
+            return TimeOfReply(reply);
         }
-        if (IsReplyUnusable(reply))
-            return 0;
-        const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);
-        return NtpToLocalTime(transmit.Seconds, transmit.Fraction);
     }
 }
 
-bool TIdSNTP::IsReplyUnusable(const SntpPacket& reply) const
+TDateTime TIdSNTP::TimeOfReply(const SntpPacket& reply)
 {
-    return JudgeSntpReply(reply) != TSntpReplyProblem::None;
+    lastReply_ = reply;
+    lastOutcome_ = OutcomeOf(JudgeSntpReply(reply));
+    if (lastOutcome_ != TSntpOutcome::Time)
+        return 0;
+    const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);
+    return NtpToDateTime(transmit, UtcBiasDays());
 }

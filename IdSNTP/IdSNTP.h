@@ -2,8 +2,20 @@
 #pragma once
 
 #include "IdSNTP/SntpPacket.h"
-#include "Platform/System/DateTime.h"
 #include "Platform/Net/IdUDPClient.h"
+#include "Platform/System/DateTime.h"
+
+// How the last exchange ended, so that a result of 0 can be told apart.
+enum class TSntpOutcome {
+    None,            // no exchange has ended yet, or the last one raised
+    Time,            // a usable reply: the result is the server's time
+    NoReply,         // nothing answered this request within the time-out
+    ShortReply,      // the server's datagram was shorter than 48 bytes
+    LeapAlarm,       // the server says its clock is not synchronised
+    KissOfDeath,     // stratum 0: the server sends no time, maybe a kiss code (KissCode(LastReply()))
+    StratumTooHigh,  // stratum above 15
+    NoTransmitTime,  // the Transmit Timestamp is zero
+};
 
 class TIdSNTP : public TIdUDPClient {
     Q_OBJECT
@@ -11,17 +23,27 @@ class TIdSNTP : public TIdUDPClient {
 public:
     static constexpr int NtpPort = 123;
 
-    // The window is frozen while it waits and a failed attempt is retried at the next tick, so
-    // the wait must be short; two seconds are ample for a server anywhere on the Internet.
+    // The window is frozen while it waits, so the wait must be short; two seconds are ample for a
+    // server anywhere on the Internet.
     static constexpr int ReplyTimeoutMs = 2000;
 
     explicit TIdSNTP(QObject* owner = nullptr);
 
     // One exchange with Host:Port. Returns the server's transmit time as local time, cut to the
-    // millisecond, or 0 when no usable reply came within the time-out. Throws the network layer's
-    // exceptions and EIdException when the time zone cannot be read.
+    // millisecond, or 0 when no usable reply came within the time-out (LastOutcome() tells why).
+    // Throws the network layer's exceptions (a datagram over 48 bytes among them: 10040) and
+    // EIdTimeZoneError when the time zone cannot be read.
     TDateTime ServerTime();
 
+    // The time a reply that answers our request gives, as local time, or 0 when it must not be
+    // used; sets LastOutcome(). The step of ServerTime after the wait.
+    TDateTime TimeOfReply(const SntpPacket& reply);
+
+    TSntpOutcome LastOutcome() const { return lastOutcome_; }
+    // The last reply that answered our request, whether usable or not.
+    const SntpPacket& LastReply() const { return lastReply_; }
+
 private:
-    bool IsReplyUnusable(const SntpPacket& reply) const;
+    TSntpOutcome lastOutcome_ = TSntpOutcome::None;
+    SntpPacket lastReply_{};
 };

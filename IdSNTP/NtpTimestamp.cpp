@@ -1,6 +1,5 @@
 #include "IdSNTP/NtpTimestamp.h"
 
-#include "Platform/Net/IdException.h"
 #include "Platform/System/LastError.h"
 #include "Platform/System/TimeZone.h"
 
@@ -30,7 +29,7 @@ double UtcBiasDays()
     const DWORD state = GetTimeZoneInformation(&zone);
     const auto minutes = ZoneBiasMinutes(state, zone);
     if (!minutes)
-        throw EIdException(SysErrorMessage(GetLastError()));
+        throw EIdTimeZoneError(SysErrorMessage(GetLastError()));
     return *minutes / 1440.0;
 }
 

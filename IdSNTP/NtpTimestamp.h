@@ -2,6 +2,7 @@
 // local TDateTime, with the time-zone bias read afresh at every conversion.
 #pragma once
 
+#include "Platform/Net/IdException.h"
 #include "Platform/System/DateTime.h"
 
 #include <cstdint>
@@ -12,8 +13,14 @@ struct TNtpTimestamp {
     bool operator==(const TNtpTimestamp&) const = default;
 };
 
-// UTC minus local time, in days, as the system reports it now. Throws EIdException with the
-// system's message when the time zone cannot be read.
+// Raised, with the system's message, when the time zone cannot be read.
+class EIdTimeZoneError : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
+// UTC minus local time, in days, as the system reports it now. Throws EIdTimeZoneError when the
+// time zone cannot be read.
 double UtcBiasDays();
 
 // Local time to NTP timestamp, with UtcBiasDays(). Leaves both out-parameters alone when it throws.

@@ -46,9 +46,25 @@ TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply)
     if (ReadTimestamp(reply, SntpField::TransmitTimestamp) == TNtpTimestamp{0, 0})
         return TSntpReplyProblem::ZeroTransmitTimestamp;
     const std::uint8_t stratum = reply[SntpField::Stratum];
-    if (stratum == 0 || stratum > 15)
-        return TSntpReplyProblem::StratumOutOfRange;
+    if (stratum == 0)
+        return TSntpReplyProblem::KissOfDeath;
+    if (stratum > 15)
+        return TSntpReplyProblem::StratumTooHigh;
     return TSntpReplyProblem::None;
+}
+
+std::string KissCode(const SntpPacket& reply)
+{
+    std::string code;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = static_cast<char>(reply[SntpField::ReferenceId + i]);
+        if (c == 0 && i > 0)
+            break;  // shorter codes are padded with zeros
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return {};
+        code += c;
+    }
+    return code;
 }
 
 bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr std::size_t SntpPacketSize = 48;
@@ -14,6 +15,7 @@ using SntpPacket = std::array<std::uint8_t, SntpPacketSize>;
 namespace SntpField {
 inline constexpr std::size_t LeapVersionMode = 0;
 inline constexpr std::size_t Stratum = 1;
+inline constexpr std::size_t ReferenceId = 12;
 inline constexpr std::size_t OriginateTimestamp = 24;
 inline constexpr std::size_t TransmitTimestamp = 40;
 }  // namespace SntpField
@@ -27,7 +29,8 @@ enum class TSntpReplyProblem {
     None,
     LeapAlarm,              // Leap Indicator 3: the server's clock is not synchronised
     ZeroTransmitTimestamp,  // the server sent no time
-    StratumOutOfRange,      // Stratum 0 (unspecified or kiss-o'-death) or above 15
+    KissOfDeath,            // Stratum 0: unspecified, or a kiss-o'-death code in the Reference ID
+    StratumTooHigh,         // Stratum above 15
 };
 
 // The header byte, 39 zero bytes and the client's transmit time.
@@ -38,6 +41,10 @@ void WriteTimestamp(SntpPacket& packet, std::size_t offset, TNtpTimestamp timest
 
 // The checks on the fields the client reads; the Version and Mode are not judged.
 TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply);
+
+// The kiss code of a stratum-0 reply: its Reference ID as four ASCII letters or digits ("RATE",
+// "DENY"); empty when those bytes are not printable.
+std::string KissCode(const SntpPacket& reply);
 
 // True when the reply's Originate Timestamp repeats the request's Transmit Timestamp, so that it
 // answers this request and not an earlier one, nor comes from a sender who never saw it.

@@ -1,7 +1,6 @@
 #include "MainWindow/Form1.h"
 
-#include "Platform/System/FormatDateTime.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/TickCount.h"
 #include "UAbout/AboutBox.h"
 
 #include <cmath>
@@ -23,27 +22,37 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
 void TForm1::SynchronizeClock()
 {
     IdSNTP->SetHost(cbServer->currentText());
-    try {
-        const TDateTime serverTime = IdSNTP->ServerTime();
-        if (serverTime == 0) {
-            sb->SetSimpleText(SyncFailedText);
-            return;
-        }
-        const SYSTEMTIME newTime = DateTimeToSystemTime(serverTime);
-        if (SetLocalTime(&newTime) == 0) {
-            sb->SetSimpleText(SyncFailedText);
-            return;
-        }
-        LastSyncTime = Now();
-        sb->SetSimpleText(FormatDateTime(NextSyncPattern, Now() + SyncPeriodDays));
-    } catch (...) {
-        // Every cause ends in the same text; nothing reaches the event loop.
-        sb->SetSimpleText(SyncFailedText);
+    const TSyncReport report = Synchronize(*IdSNTP);
+    if (report.SyncedAt != 0)
+        LastSyncTime = report.SyncedAt;
+    if (report.Cause == TSyncCause::Synchronised) {
+        failuresInARow_ = 0;
+    } else {
+        ++failuresInARow_;
+        retryAt_ = GetTickCount64() + RetryWaitMs(failuresInARow_);
     }
+    Show(report);
+}
+
+void TForm1::Show(const TSyncReport& report)
+{
+    sb->SetSimpleText(report.StatusText);
+    sb->setToolTip(SyncReportText(report));
+    // Once per change of cause: a server that stays silent is not logged at every retry.
+    if (report.Cause != lastReport_.Cause) {
+        if (report.Cause == TSyncCause::Synchronised)
+            qCInfo(lcSync).noquote() << SyncCauseName(report.Cause) << SyncReportText(report);
+        else
+            qCWarning(lcSync).noquote() << SyncCauseName(report.Cause) << SyncReportText(report);
+    }
+    lastReport_ = report;
 }
 
 void TForm1::Timer1Timer(QObject*)
 {
+    // While a retry waits, a tick costs nothing; the monotonic count is not moved by a clock step.
+    if (failuresInARow_ > 0 && GetTickCount64() < retryAt_)
+        return;
     if (std::fabs(Now() - LastSyncTime) >= SyncPeriodDays)
         SynchronizeClock();
 }

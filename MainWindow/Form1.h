@@ -2,19 +2,13 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
-#include "Platform/System/DateTime.h"
+#include "MainWindow/Synchronization.h"
 #include "Platform/Controls/Form.h"
 #include "Platform/Controls/Timer.h"
+#include "Platform/System/DateTime.h"
 #include "ui_Form1.h"
 
-#include <QString>
-
-// The two status texts the cycle writes.
-inline const QString NextSyncPattern = QStringLiteral("下次同步时间为：YYYY-MM-DD HH:NN:SS");
-inline const QString SyncFailedText = QStringLiteral("时间同步失败，请检查Internet连接是否可用！");
-
-// A synchronisation is due once the clock is this far from the last success, either way.
-inline constexpr double SyncPeriodDays = 7.0;
+#include <cstdint>
 
 // The controls from the stored layout (Form1.ui) are public members, as the layout's components
 // are; the timer and the SNTP client, which a layout of widgets cannot hold, are made here.
@@ -30,6 +24,14 @@ public:
     // When the clock was last set from the server; 0 until the first success.
     TDateTime lastSyncTime() const { return LastSyncTime; }
 
+    // How the last synchronisation ended, as its tooltip tells it.
+    const TSyncReport& lastReport() const { return lastReport_; }
+
+    // Failed synchronisations since the last success, and the monotonic time (GetTickCount64)
+    // before which the timer does not try again.
+    int failuresInARow() const { return failuresInARow_; }
+    std::uint64_t retryAt() const { return retryAt_; }
+
 public slots:
     void Timer1Timer(QObject* Sender = nullptr);
     void Button1Click(QObject* Sender = nullptr);
@@ -38,6 +40,10 @@ public slots:
 
 private:
     void SynchronizeClock();
+    void Show(const TSyncReport& report);
 
     TDateTime LastSyncTime = 0;
+    TSyncReport lastReport_;
+    int failuresInARow_ = 0;
+    std::uint64_t retryAt_ = 0;
 };

@@ -1,36 +1,44 @@
-// Sets the Linux real-time clock from a local time: the real SetLocalTime. This is the only
-// place that can step the machine's clock; it is linked only into the program and into the one
-// test that proves the kernel's refusal inside an unprivileged namespace.
-#include "Platform/System/DateTime.h"
+// Sets the Linux real-time clock from a local time: the real SetLocalTime. It sets the clock
+// itself where the process has the right (root, or a service given CAP_SYS_TIME); everywhere else,
+// the normal case on a desktop, it asks the system's time service, which polkit authorises.
+#include "Platform/Clock/TimeDateService.h"
+#include "Platform/System/ClockChange.h"
 #include "Platform/System/LastError.h"
 #include "Platform/System/LocalTime.h"
 #include "Platform/System/TimeZone.h"
 
+#include <QString>
+
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 
 BOOL SetLocalTime(const SYSTEMTIME* time)
 {
     if (time == nullptr || !IsValidSystemTime(*time)) {
         SetLastError(EINVAL);
+        SetLastClockChangeError(TClockRefusal::InvalidTime);
         return 0;
     }
     // The bias in force now, the same one the timestamp conversions use, so that a time read
     // from a server is set exactly, also in the hour that repeats when daylight saving ends.
     TIME_ZONE_INFORMATION zone{};
     const auto biasMinutes = ZoneBiasMinutes(GetTimeZoneInformation(&zone), zone);
-    if (!biasMinutes)
-        return 0;
-
-    const TDateTime utc = SystemTimeToDateTime(*time) + *biasMinutes / 1440.0;
-    const auto unixMs = static_cast<long long>(std::llround((utc - UnixEpochDateTime) * MSecsPerDay));
-    timespec target{};
-    target.tv_sec = static_cast<time_t>(unixMs >= 0 ? unixMs / 1000 : (unixMs - 999) / 1000);
-    target.tv_nsec = static_cast<long>((unixMs - static_cast<long long>(target.tv_sec) * 1000) * 1'000'000);
-    if (clock_settime(CLOCK_REALTIME, &target) != 0) {
-        SetLastError(errno);
+    if (!biasMinutes) {
+        SetLastClockChangeError(TClockRefusal::ZoneUnreadable, QString::fromStdString(SysErrorMessage(GetLastError())));
         return 0;
     }
-    return 1;
+
+    const timespec target = UtcTimespecOf(*time, *biasMinutes);
+    if (clock_settime(CLOCK_REALTIME, &target) == 0) {
+        SetLastError(0);
+        SetLastClockChangeError(TClockRefusal::None);
+        return 1;
+    }
+    const int error = errno;
+    if (error != EPERM) {
+        SetLastError(static_cast<DWORD>(error));
+        SetLastClockChangeError(TClockRefusal::SystemError, QString::fromStdString(SysErrorMessage(error)));
+        return 0;
+    }
+    return SetTimeThroughService(target) ? 1 : 0;
 }

@@ -64,23 +64,30 @@ struct ReplyCase {
     const char* name;
     ReplyFields fields;
     TSntpReplyProblem problem;
+    TSntpOutcome outcome;
+    std::string kissCode = "";
 };
 
 TEST_F(ServerTimeTest, JudgesLeapIndicatorStratumAndTransmitTimestamp)
 {
+    using P = TSntpReplyProblem;
+    using O = TSntpOutcome;
     const ReplyCase cases[] = {
-        {"leap 0", {.Leap = 0}, TSntpReplyProblem::None},
-        {"leap 1", {.Leap = 1}, TSntpReplyProblem::None},
-        {"leap 2", {.Leap = 2}, TSntpReplyProblem::None},
-        {"leap 3", {.Leap = 3, .Stratum = 1}, TSntpReplyProblem::LeapAlarm},
-        {"stratum 0", {.Stratum = 0}, TSntpReplyProblem::StratumOutOfRange},
-        {"stratum 1", {.Stratum = 1}, TSntpReplyProblem::None},
-        {"stratum 15", {.Stratum = 15}, TSntpReplyProblem::None},
-        {"stratum 16", {.Stratum = 16}, TSntpReplyProblem::StratumOutOfRange},
-        {"stratum 255", {.Stratum = 255}, TSntpReplyProblem::StratumOutOfRange},
-        {"zero transmit", {.Stratum = 1, .Transmit = {0, 0}}, TSntpReplyProblem::ZeroTransmitTimestamp},
-        {"version 1, mode 3", {.Version = 1, .Mode = 3}, TSntpReplyProblem::None},
-        {"version 7, mode 0", {.Version = 7, .Mode = 0}, TSntpReplyProblem::None},
+        {"leap 0", {.Leap = 0}, P::None, O::Time},
+        {"leap 1", {.Leap = 1}, P::None, O::Time},
+        {"leap 2", {.Leap = 2}, P::None, O::Time},
+        {"leap 3", {.Leap = 3, .Stratum = 1}, P::LeapAlarm, O::LeapAlarm},
+        {"stratum 0, RATE", {.Stratum = 0, .Reference = {'R', 'A', 'T', 'E'}}, P::KissOfDeath, O::KissOfDeath, "RATE"},
+        {"stratum 0, DENY", {.Stratum = 0, .Reference = {'D', 'E', 'N', 'Y'}}, P::KissOfDeath, O::KissOfDeath, "DENY"},
+        {"stratum 0, no code", {.Stratum = 0, .Reference = {0, 0, 0, 0}}, P::KissOfDeath, O::KissOfDeath, ""},
+        {"stratum 0, bytes", {.Stratum = 0, .Reference = {'R', 0x07, 'T', 'E'}}, P::KissOfDeath, O::KissOfDeath, ""},
+        {"stratum 1", {.Stratum = 1}, P::None, O::Time},
+        {"stratum 15", {.Stratum = 15}, P::None, O::Time},
+        {"stratum 16", {.Stratum = 16}, P::StratumTooHigh, O::StratumTooHigh},
+        {"stratum 255", {.Stratum = 255}, P::StratumTooHigh, O::StratumTooHigh},
+        {"zero transmit", {.Stratum = 1, .Transmit = {0, 0}}, P::ZeroTransmitTimestamp, O::NoTransmitTime},
+        {"version 1, mode 3", {.Version = 1, .Mode = 3}, P::None, O::Time},
+        {"version 7, mode 0", {.Version = 7, .Mode = 0}, P::None, O::Time},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,9 +95,12 @@ TEST_F(ServerTimeTest, JudgesLeapIndicatorStratumAndTransmitTimestamp)
         SntpPacket packet;
         std::copy(reply.begin(), reply.end(), packet.begin());
         EXPECT_EQ(JudgeSntpReply(packet), c.problem);
+        if (c.problem == P::KissOfDeath)
+            EXPECT_EQ(KissCode(packet), c.kissCode);
 
         const ScriptedPeer peer(AnswerWith(c.fields));
-        EXPECT_EQ(Query(), c.problem == TSntpReplyProblem::None ? DefaultReplyTime : "0");
+        EXPECT_EQ(Query(), c.problem == P::None ? DefaultReplyTime : "0");
+        EXPECT_EQ(sntp.LastOutcome(), c.outcome);
     }
 }
 
@@ -110,6 +120,7 @@ TEST_F(ServerTimeTest, ShortRepliesGiveZeroAndLongOnesRaise)
             return std::vector<PeerSend>{{reply}};
         });
         EXPECT_EQ(Query(), "0");
+        EXPECT_EQ(sntp.LastOutcome(), TSntpOutcome::ShortReply);
     }
 
     const ScriptedPeer peer([](const TIdBytes& request, int index) {
@@ -144,6 +155,7 @@ TEST_F(ServerTimeTest, ASilentServerGivesZeroAfterTheTimeOut)
 {
     const ScriptedPeer peer([](const TIdBytes&, int) { return std::vector<PeerSend>{}; });
     EXPECT_EQ(Query(), "0");
+    EXPECT_EQ(sntp.LastOutcome(), TSntpOutcome::NoReply);
     EXPECT_EQ(peer.RequestCount(), 1) << "no resend";
 }
 

@@ -2,16 +2,21 @@
 // 127.0.0.1:123.
 #include "DateTimeText.h"
 #include "FakeClock.h"
+#include "FakeTimeZone.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "MainWindow/Form1.h"
 #include "Platform/System/FormatDateTime.h"
 #include "ScriptedPeer.h"
+#include "StatusTexts.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -76,25 +81,35 @@ TEST_F(SyncCycleTest, TheStatusUsesTheUsersTimeSeparator)
 struct FailureCase {
     const char* name;
     std::function<void(SyncCycleTest&)> arrange;
+    TSyncCause cause;
     bool clockSet;
-    bool lastSyncIsNew;  // step 5 completed before the failure
+    bool lastSyncIsNew;  // the success was recorded before the failure
 };
 
-TEST_F(SyncCycleTest, EveryFailureShowsTheFailureText)
+TEST_F(SyncCycleTest, EveryFailureShowsTheFailureTextAndItsCause)
 {
     const TDateTime earlier = MakeDateTime(2024, 2, 1, 9, 0, 0);
+    using C = TSyncCause;
     const FailureCase cases[] = {
-        {"lookup failure", [](SyncCycleTest& t) { t.form.cbServer->setEditText(""); }, false, false},
-        {"silent server", [](SyncCycleTest& t) { t.ServerIsSilent(); }, false, false},
-        {"unusable reply", [](SyncCycleTest& t) { t.ServerAnswers(ServerTime, 0); }, false, false},
-        {"clock change refused", [](SyncCycleTest&) { FakeClock::RefuseChanges(); }, false, false},
-        // Reads: 1 the request's time, 2 LastSyncTime, 3 the next due time.
-        {"error recording the time", [](SyncCycleTest&) { FakeClock::ThrowOnRead(2); }, true, false},
-        {"error building the text", [](SyncCycleTest&) { FakeClock::ThrowOnRead(3); }, true, true},
+        {"lookup failure", [](SyncCycleTest& t) { t.form.cbServer->setEditText(""); }, C::HostNotFound, false, false},
+        {"silent server", [](SyncCycleTest& t) { t.ServerIsSilent(); }, C::NoReply, false, false},
+        {"stratum 0", [](SyncCycleTest& t) { t.ServerAnswers(ServerTime, 0); }, C::KissOfDeath, false, false},
+        {"stratum 16", [](SyncCycleTest& t) { t.ServerAnswers(ServerTime, 16); }, C::StratumTooHigh, false, false},
+        {"zone unreadable", [](SyncCycleTest&) { FakeTimeZone::Fail(EIO); }, C::ZoneUnreadable, false, false},
+        {"no right", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::NoRight); }, C::NoRight, false, false},
+        {"automatic synchronisation on", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::AutomaticSyncOn); },
+         C::AutomaticSyncOn, false, false},
+        {"no time service", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::NoTimeService); },
+         C::NoTimeService, false, false},
+        {"time service error", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::TimeServiceError, "x.Failed: no"); },
+         C::TimeServiceError, false, false},
+        {"error recording the time", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(1); }, C::UnexpectedError, true, false},
+        {"error building the text", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(2); }, C::UnexpectedError, true, true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeClock::Reset();
+        FakeTimeZone::Reset();
         // A first success leaves LastSyncTime at an earlier time.
         FakeClock::Set(earlier);
         ServerAnswers(earlier);
@@ -107,10 +122,22 @@ TEST_F(SyncCycleTest, EveryFailureShowsTheFailureText)
         c.arrange(*this);
         form.Button1Click();
 
-        EXPECT_EQ(Status(), SyncFailedText);
+        EXPECT_EQ(Status(), FailureText);
+        EXPECT_EQ(form.lastReport().Cause, c.cause);
+        EXPECT_EQ(form.sb->toolTip(), SyncReportText(form.lastReport()));
         EXPECT_EQ(FakeClock::ChangeCount() - changesBefore, c.clockSet ? 1 : 0);
         EXPECT_EQ(form.lastSyncTime(), c.lastSyncIsNew ? ServerTime : earlier);
     }
+}
+
+TEST_F(SyncCycleTest, TheTooltipTellsWhatWasSetAndByHowMuch)
+{
+    FakeClock::Set(ServerTime - 1.5 / 86400);
+    ServerAnswers(ServerTime);
+    form.Button1Click();
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
+    EXPECT_EQ(form.sb->toolTip(),
+              QStringLiteral("已按服务器“127.0.0.1”的时间设置时钟：2024-02-26 10:00:00.250，调整 +1.500 秒。"));
 }
 
 TEST_F(SyncCycleTest, ATickSynchronisesOnceAWeekHasPassedEitherWay)
@@ -132,19 +159,61 @@ TEST_F(SyncCycleTest, ATickSynchronisesOnceAWeekHasPassedEitherWay)
     }
 }
 
-TEST_F(SyncCycleTest, TheFirstTickSynchronisesAndAFailureIsRetriedAtTheNext)
+TEST_F(SyncCycleTest, TheFirstTickSynchronisesAndAFailureIsRetriedAfterItsWait)
 {
     ServerIsSilent();
     form.Timer1Timer();
-    EXPECT_EQ(Status(), SyncFailedText);
+    EXPECT_EQ(Status(), FailureText);
     form.Timer1Timer();
-    EXPECT_EQ(peer->RequestCount(), 2);
+    EXPECT_EQ(peer->RequestCount(), 1) << "not at the next tick";
 
     ServerAnswers(ServerTime);
+    FakeClock::AdvanceTicks(16'000);
     form.Timer1Timer();
     EXPECT_EQ(Status(), SuccessText);
     form.Timer1Timer();
     EXPECT_EQ(peer->RequestCount(), 1) << "not due again for a week";
+}
+
+TEST_F(SyncCycleTest, FailuresInARowWaitSixteenSecondsDoublingUpTo1024)
+{
+    ServerAnswers(ServerTime, 0);  // refused at once, so that each attempt is quick
+    form.Timer1Timer();
+    int requests = 1;
+    for (const std::uint64_t wait : {16, 32, 64, 128, 256, 512, 1024, 1024}) {
+        SCOPED_TRACE(wait);
+        ASSERT_EQ(peer->RequestCount(), requests);
+        FakeClock::AdvanceTicks(wait * 1000 - 1);
+        form.Timer1Timer();
+        EXPECT_EQ(peer->RequestCount(), requests) << "a millisecond early";
+        FakeClock::AdvanceTicks(1);
+        form.Timer1Timer();
+        EXPECT_EQ(peer->RequestCount(), ++requests);
+    }
+
+    // A success clears the count: the next failure waits 16 s again.
+    ServerAnswers(ServerTime);
+    FakeClock::AdvanceTicks(1024'000);
+    form.Timer1Timer();
+    ASSERT_EQ(Status(), SuccessText);
+    EXPECT_EQ(form.failuresInARow(), 0);
+    ServerAnswers(ServerTime, 0);
+    form.Button1Click();
+    EXPECT_EQ(form.retryAt(), FakeClock::Ticks() + 16'000);
+}
+
+TEST_F(SyncCycleTest, TheButtonTriesAtOnceAndAClockStepDoesNotShortenTheWait)
+{
+    ServerAnswers(ServerTime, 0);
+    form.Timer1Timer();
+    form.Button1Click();
+    EXPECT_EQ(peer->RequestCount(), 2) << "the button does not wait";
+    EXPECT_EQ(form.retryAt(), FakeClock::Ticks() + 32'000) << "and its failure counts";
+
+    FakeClock::Set(Now() + 1.0);  // the time of day jumps a day ahead
+    FakeClock::AdvanceTicks(31'999);
+    form.Timer1Timer();
+    EXPECT_EQ(peer->RequestCount(), 2);
 }
 
 TEST_F(SyncCycleTest, TheCheckBoxSwitchesTheTimerAndNothingElse)
@@ -197,7 +266,7 @@ TEST_F(SyncCycleTest, HostileServerNamesEndInAnOutcomeWithoutHangingOrCrashing)
         const auto started = std::chrono::steady_clock::now();
         form.Button1Click();
         const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_TRUE(Status() == SyncFailedText || Status() == SuccessText) << Status().toStdString();
+        EXPECT_TRUE(Status() == FailureText || Status() == SuccessText) << Status().toStdString();
         EXPECT_LT(took, std::chrono::seconds(10)) << "the time-out plus the lookup, not a hang";
         EXPECT_EQ(form.IdSNTP->Host(), name) << "handed on unchanged";
     }

@@ -3,6 +3,7 @@
 #include "FakeTimeZone.h"
 #include "Platform/System/LastError.h"
 #include "Platform/System/LocalTime.h"
+#include "Platform/System/TickCount.h"
 #include "Platform/System/TimeZone.h"
 
 #include <cerrno>
@@ -14,9 +15,12 @@ namespace {
 struct State {
     TDateTime now = FakeClock::DefaultTime;
     bool followReal = false;
-    bool refuse = false;
+    TClockRefusal refusal = TClockRefusal::None;
+    QString refusalDetail;
+    int failingReadAfterChange = 0;
     int readsUntilThrow = 0;
     int changes = 0;
+    std::uint64_t ticks = FakeClock::DefaultTicks;
 };
 State state;
 
@@ -42,18 +46,29 @@ void GetLocalTime(SYSTEMTIME* time)
 
 BOOL SetLocalTime(const SYSTEMTIME* time)
 {
-    if (state.refuse) {
-        SetLastError(EPERM);
-        return 0;
-    }
     if (time == nullptr || !IsValidSystemTime(*time)) {
         SetLastError(EINVAL);
+        SetLastClockChangeError(TClockRefusal::InvalidTime);
+        return 0;
+    }
+    if (state.refusal != TClockRefusal::None) {
+        SetLastError(EPERM);
+        SetLastClockChangeError(state.refusal, state.refusalDetail);
         return 0;
     }
     state.now = SystemTimeToDateTime(*time);
     state.followReal = false;
     ++state.changes;
+    state.readsUntilThrow = state.failingReadAfterChange;
+    state.failingReadAfterChange = 0;
+    SetLastError(0);
+    SetLastClockChangeError(TClockRefusal::None);
     return 1;
+}
+
+std::uint64_t GetTickCount64()
+{
+    return state.ticks;
 }
 
 namespace FakeClock {
@@ -69,14 +84,15 @@ void FollowRealTime()
     state.followReal = true;
 }
 
-void RefuseChanges()
+void RefuseChanges(TClockRefusal refusal, const QString& detail)
 {
-    state.refuse = true;
+    state.refusal = refusal;
+    state.refusalDetail = detail;
 }
 
-void ThrowOnRead(int n)
+void FailReadAfterChange(int n)
 {
-    state.readsUntilThrow = n;
+    state.failingReadAfterChange = n;
 }
 
 int ChangeCount()
@@ -84,9 +100,20 @@ int ChangeCount()
     return state.changes;
 }
 
+std::uint64_t Ticks()
+{
+    return state.ticks;
+}
+
+void AdvanceTicks(std::uint64_t milliseconds)
+{
+    state.ticks += milliseconds;
+}
+
 void Reset()
 {
     state = State{};
+    SetLastClockChangeError(TClockRefusal::None);
 }
 
 }  // namespace FakeClock

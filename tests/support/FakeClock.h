@@ -1,13 +1,17 @@
-// The stand-in clock that tests, fuzzers and benchmarks link in place of the real GetLocalTime and
-// SetLocalTime. It starts at a fixed time that accepts changes; the tests' entry resets it before
-// every test.
+// The stand-in clock that tests, fuzzers and benchmarks link in place of the real GetLocalTime,
+// SetLocalTime and GetTickCount64. It starts at a fixed time that accepts changes, with a monotonic
+// count that stands still until advanced; the tests' entry resets it before every test.
 #pragma once
 
+#include "Platform/System/ClockChange.h"
 #include "Platform/System/DateTime.h"
+
+#include <cstdint>
 
 namespace FakeClock {
 
 inline constexpr TDateTime DefaultTime = 45292.5;  // 2024-01-01 12:00:00
+inline constexpr std::uint64_t DefaultTicks = 100'000'000;
 
 // Stands still at the given local time until set again.
 void Set(TDateTime localTime);
@@ -15,14 +19,19 @@ void Set(TDateTime localTime);
 // Follows the machine's real clock (read only), as local time in the fake time zone.
 void FollowRealTime();
 
-// SetLocalTime fails from now on, as the kernel does without the right to set the clock.
-void RefuseChanges();
+// SetLocalTime fails from now on, as the system does without the right to set the clock, or for
+// the given reason.
+void RefuseChanges(TClockRefusal refusal = TClockRefusal::NoRight, const QString& detail = {});
 
-// The n-th read from now on (1 = the next one) throws instead of answering.
-void ThrowOnRead(int n);
+// The n-th read of the time of day after the next change of the clock (1 = the first) throws.
+void FailReadAfterChange(int n);
 
 // How many times SetLocalTime changed the clock.
 int ChangeCount();
+
+// The monotonic count (GetTickCount64), moved on by hand; a change of the time of day leaves it.
+std::uint64_t Ticks();
+void AdvanceTicks(std::uint64_t milliseconds);
 
 void Reset();
 

@@ -42,6 +42,7 @@ TIdBytes SntpReply(const TIdBytes& request, const ReplyFields& fields)
     reply[SntpField::LeapVersionMode]
         = static_cast<std::uint8_t>(fields.Leap << 6 | (fields.Version & 7) << 3 | (fields.Mode & 7));
     reply[SntpField::Stratum] = static_cast<std::uint8_t>(fields.Stratum);
+    std::copy(fields.Reference.begin(), fields.Reference.end(), reply.begin() + SntpField::ReferenceId);
     SntpPacket asked{};
     std::copy_n(request.begin(), std::min(request.size(), asked.size()), asked.begin());
     WriteTimestamp(reply, SntpField::OriginateTimestamp,

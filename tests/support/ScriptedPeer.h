@@ -6,6 +6,7 @@
 #include "IdSNTP/NtpTimestamp.h"
 #include "Platform/Net/IdUDPBase.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,7 @@ struct ReplyFields {
     int Version = 3;
     int Mode = 4;
     int Stratum = 2;
+    std::array<std::uint8_t, 4> Reference{127, 0, 0, 1};
     TNtpTimestamp Transmit{0xE9AB1234, 0x80000000};  // 2024-03-24 20:57:24.500 UTC
     std::optional<TNtpTimestamp> Originate;
 };

@@ -1,23 +1,45 @@
-// The real clock. It runs only inside the wrapper's unprivileged namespace, where the kernel
-// refuses the change. It asks to set the clock to its own present reading, so that even
-// a wrongly granted change would move nothing.
+// The real clock, inside the wrapper's namespace: the kernel refuses the change there, and the
+// machine's system bus, where the time service could make it, is out of reach. It asks to set the
+// clock to its own present reading, so that even a wrongly granted change would move nothing.
+#include "Platform/System/ClockChange.h"
 #include "Platform/System/LastError.h"
 #include "Platform/System/LocalTime.h"
+
+#include <QDBusConnection>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace {
 
-TEST(RealClockTest, TheKernelRefusesTheChangeInsideTheNamespace)
+TEST(RealClockTest, TheKernelRefusesAndNoTimeServiceCanBeReached)
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     ASSERT_TRUE(IsValidSystemTime(now));
+
+    timespec same{};
+    clock_gettime(CLOCK_REALTIME, &same);
+    EXPECT_NE(clock_settime(CLOCK_REALTIME, &same), 0);
+    EXPECT_EQ(errno, EPERM) << "the kernel refuses inside the namespace";
+
     SetLastError(0);
     EXPECT_EQ(SetLocalTime(&now), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(EPERM));
+    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOTCONN));
+}
+
+TEST(RealClockTest, TheMachinesSystemBusIsOutOfReach)
+{
+    EXPECT_FALSE(QDBusConnection::systemBus().isConnected()) << "the default system bus";
+    for (const char* path : {"/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_socket"}) {
+        SCOPED_TRACE(path);
+        const QString name = QStringLiteral("probe-") + path;
+        EXPECT_FALSE(QDBusConnection::connectToBus(QStringLiteral("unix:path=") + path, name).isConnected());
+        QDBusConnection::disconnectFromBus(name);
+    }
 }
 
 TEST(RealClockTest, AnInvalidRecordIsRefusedBeforeTheKernelIsAsked)
@@ -25,6 +47,7 @@ TEST(RealClockTest, AnInvalidRecordIsRefusedBeforeTheKernelIsAsked)
     const SYSTEMTIME february30{2024, 2, 0, 30, 12, 0, 0, 0};
     EXPECT_EQ(SetLocalTime(&february30), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(EINVAL));
+    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::InvalidTime);
 }
 
 }  // namespace

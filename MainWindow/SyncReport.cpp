@@ -1,0 +1,88 @@
+#include "MainWindow/SyncReport.h"
+
+#include "Platform/System/FormatDateTime.h"
+
+Q_LOGGING_CATEGORY(lcSync, "internet-time-sync.sync")
+
+namespace {
+
+QString Seconds(double seconds)
+{
+    return (seconds >= 0 ? QStringLiteral("+") : QString()) + QString::number(seconds, 'f', 3);
+}
+
+}  // namespace
+
+QString SyncReportText(const TSyncReport& r)
+{
+    const QString server = QStringLiteral("“%1”").arg(r.Server);
+    switch (r.Cause) {
+    case TSyncCause::None:
+        return {};
+    case TSyncCause::Synchronised:
+        return QStringLiteral("已按服务器%1的时间设置时钟：%2，调整 %3 秒。")
+            .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS.ZZZ"), r.ServerTime), Seconds(r.StepSeconds));
+    case TSyncCause::HostNotFound:
+        return QStringLiteral("找不到服务器%1。").arg(server);
+    case TSyncCause::NetworkError:
+        return QStringLiteral("无法与服务器%1通信：%2。").arg(server, r.Detail);
+    case TSyncCause::NoReply:
+        return QStringLiteral("服务器%1在 %2 秒内没有应答。").arg(server, r.Detail);
+    case TSyncCause::ReplyTooShort:
+        return QStringLiteral("服务器%1的应答太短，不是完整的 SNTP 报文。").arg(server);
+    case TSyncCause::ReplyTooLong:
+        return QStringLiteral("服务器%1的应答太长，不是 SNTP 报文。").arg(server);
+    case TSyncCause::LeapAlarm:
+        return QStringLiteral("服务器%1报告其时钟尚未同步（闰秒告警），未采用它的时间。").arg(server);
+    case TSyncCause::KissOfDeath:
+        if (r.Detail.isEmpty())
+            return QStringLiteral("服务器%1的应答层数为 0，未采用它的时间。").arg(server);
+        return QStringLiteral("服务器%1拒绝提供时间（层数 0，代码 %2）。").arg(server, r.Detail);
+    case TSyncCause::StratumTooHigh:
+        return QStringLiteral("服务器%1的层数为 %2，超过 15，未采用它的时间。").arg(server, r.Detail);
+    case TSyncCause::NoTransmitTime:
+        return QStringLiteral("服务器%1的应答中没有时间。").arg(server);
+    case TSyncCause::ZoneUnreadable:
+        return QStringLiteral("无法读取本机的时区：%1。").arg(r.Detail);
+    case TSyncCause::AutomaticSyncOn:
+        return QStringLiteral("系统的自动时间同步已开启，时钟由它管理，本程序不能设置"
+                              "（服务器与本机时钟相差 %1 秒）。执行“timedatectl set-ntp false”可将时钟交给本程序。")
+            .arg(Seconds(r.StepSeconds));
+    case TSyncCause::NoRight:
+        return QStringLiteral("没有设置系统时间的权限：需要管理员授权（见 README）。");
+    case TSyncCause::NoTimeService:
+        return QStringLiteral("系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。");
+    case TSyncCause::TimeServiceError:
+        return QStringLiteral("时间服务未能设置时钟：%1。").arg(r.Detail);
+    case TSyncCause::ClockError:
+        return QStringLiteral("系统拒绝设置时钟：%1。").arg(r.Detail);
+    case TSyncCause::UnexpectedError:
+        return QStringLiteral("同步时出错：%1。").arg(r.Detail);
+    }
+    return {};
+}
+
+const char* SyncCauseName(TSyncCause cause)
+{
+    switch (cause) {
+    case TSyncCause::None: return "None";
+    case TSyncCause::Synchronised: return "Synchronised";
+    case TSyncCause::HostNotFound: return "HostNotFound";
+    case TSyncCause::NetworkError: return "NetworkError";
+    case TSyncCause::NoReply: return "NoReply";
+    case TSyncCause::ReplyTooShort: return "ReplyTooShort";
+    case TSyncCause::ReplyTooLong: return "ReplyTooLong";
+    case TSyncCause::LeapAlarm: return "LeapAlarm";
+    case TSyncCause::KissOfDeath: return "KissOfDeath";
+    case TSyncCause::StratumTooHigh: return "StratumTooHigh";
+    case TSyncCause::NoTransmitTime: return "NoTransmitTime";
+    case TSyncCause::ZoneUnreadable: return "ZoneUnreadable";
+    case TSyncCause::AutomaticSyncOn: return "AutomaticSyncOn";
+    case TSyncCause::NoRight: return "NoRight";
+    case TSyncCause::NoTimeService: return "NoTimeService";
+    case TSyncCause::TimeServiceError: return "TimeServiceError";
+    case TSyncCause::ClockError: return "ClockError";
+    case TSyncCause::UnexpectedError: return "UnexpectedError";
+    }
+    return "?";
+}

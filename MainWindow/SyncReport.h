@@ -1,0 +1,48 @@
+// What one synchronisation ended in, in enough detail to tell the user what happened and what to
+// do about it. The status line shows one of two texts; the report goes into its tooltip and, once
+// per change of cause, to standard error.
+#pragma once
+
+#include "Platform/System/DateTime.h"
+
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSync)
+
+enum class TSyncCause {
+    None,              // nothing has run yet
+    Synchronised,      // the clock was set from the server
+    HostNotFound,      // the server's name was not found
+    NetworkError,      // the request could not be sent or the reply received
+    NoReply,           // nothing answered within the time-out
+    ReplyTooShort,     // the reply was shorter than an SNTP message
+    ReplyTooLong,      // the reply was longer than an SNTP message
+    LeapAlarm,         // the server says its own clock is not synchronised
+    KissOfDeath,       // stratum 0: the server gives no time, maybe with a kiss code
+    StratumTooHigh,    // stratum above 15
+    NoTransmitTime,    // the reply carries no time
+    ZoneUnreadable,    // this machine's time zone could not be read
+    AutomaticSyncOn,   // the system's own time synchronisation owns the clock
+    NoRight,           // no right to set the clock
+    NoTimeService,     // no time service on the system bus
+    TimeServiceError,  // the time service failed in another way
+    ClockError,        // the system refused the change for another reason
+    UnexpectedError,   // anything else that went wrong
+};
+
+struct TSyncReport {
+    TSyncCause Cause = TSyncCause::None;
+    QString Server;           // the server's name as typed
+    TDateTime ServerTime = 0;  // the server's time, when it gave one
+    double StepSeconds = 0;    // the server's time minus this clock's, just before setting
+    TDateTime SyncedAt = 0;    // when the clock was set; 0 when it was not
+    QString Detail;            // the system's or the service's text, a kiss code, a stratum, a time-out
+    QString StatusText;        // the status line's text
+};
+
+// The tooltip's text for a report, in Chinese.
+QString SyncReportText(const TSyncReport& report);
+
+// The cause's name in the code, for the log.
+const char* SyncCauseName(TSyncCause cause);

@@ -1,0 +1,152 @@
+#include "MainWindow/Synchronization.h"
+
+#include "Platform/Controls/Application.h"
+#include "Platform/Net/IdException.h"
+#include "Platform/System/ClockChange.h"
+#include "Platform/System/FormatDateTime.h"
+#include "Platform/System/LocalTime.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr double SecondsPerDay = 86'400.0;
+
+TSyncCause CauseOf(TSntpOutcome outcome)
+{
+    switch (outcome) {
+    case TSntpOutcome::NoReply:
+        return TSyncCause::NoReply;
+    case TSntpOutcome::ShortReply:
+        return TSyncCause::ReplyTooShort;
+    case TSntpOutcome::LeapAlarm:
+        return TSyncCause::LeapAlarm;
+    case TSntpOutcome::KissOfDeath:
+        return TSyncCause::KissOfDeath;
+    case TSntpOutcome::StratumTooHigh:
+        return TSyncCause::StratumTooHigh;
+    case TSntpOutcome::NoTransmitTime:
+        return TSyncCause::NoTransmitTime;
+    case TSntpOutcome::None:
+    case TSntpOutcome::Time:
+        break;
+    }
+    return TSyncCause::UnexpectedError;
+}
+
+TSyncCause CauseOf(TClockRefusal refusal)
+{
+    switch (refusal) {
+    case TClockRefusal::ZoneUnreadable:
+        return TSyncCause::ZoneUnreadable;
+    case TClockRefusal::NoRight:
+        return TSyncCause::NoRight;
+    case TClockRefusal::AutomaticSyncOn:
+        return TSyncCause::AutomaticSyncOn;
+    case TClockRefusal::NoTimeService:
+        return TSyncCause::NoTimeService;
+    case TClockRefusal::TimeServiceError:
+        return TSyncCause::TimeServiceError;
+    case TClockRefusal::None:
+    case TClockRefusal::InvalidTime:
+    case TClockRefusal::SystemError:
+        break;
+    }
+    return TSyncCause::ClockError;
+}
+
+TSyncCause CauseOfSocketError(int code)
+{
+    switch (code) {
+    case Id_WSAHOST_NOT_FOUND:
+    case Id_WSANO_DATA:
+        return TSyncCause::HostNotFound;
+    case Id_WSAEMSGSIZE:
+        return TSyncCause::ReplyTooLong;
+    default:
+        return TSyncCause::NetworkError;
+    }
+}
+
+TSyncReport Failure(TSyncCause cause, const QString& detail = {})
+{
+    TSyncReport report;
+    report.Cause = cause;
+    report.Detail = detail;
+    report.StatusText = SyncFailedText;
+    return report;
+}
+
+TSyncReport FailedExchange(const TIdSNTP& sntp)
+{
+    const TSntpOutcome outcome = sntp.LastOutcome();
+    QString detail;
+    if (outcome == TSntpOutcome::NoReply)
+        detail = QString::number((sntp.ReceiveTimeout() > 0 ? sntp.ReceiveTimeout() : TIdSNTP::ReplyTimeoutMs) / 1000.0);
+    else if (outcome == TSntpOutcome::KissOfDeath)
+        detail = QString::fromStdString(KissCode(sntp.LastReply()));
+    else if (outcome == TSntpOutcome::StratumTooHigh)
+        detail = QString::number(sntp.LastReply()[SntpField::Stratum]);
+    return Failure(CauseOf(outcome), detail);
+}
+
+QString CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return QString::fromStdString(CurrentExceptionClassName()) + QStringLiteral(": ") + QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+TSyncReport Synchronize(TIdSNTP& sntp)
+{
+    TSyncReport report;
+    try {
+        const TDateTime serverTime = sntp.ServerTime();
+        report = serverTime == 0 ? FailedExchange(sntp) : SetClockFromServer(serverTime);
+    } catch (const EIdSocketError& error) {
+        report = Failure(CauseOfSocketError(error.LastError()), QString::fromStdString(error.Message()));
+    } catch (const EIdTimeZoneError& error) {
+        report = Failure(TSyncCause::ZoneUnreadable, QString::fromStdString(error.Message()));
+    } catch (...) {
+        report = Failure(TSyncCause::UnexpectedError, CurrentExceptionText());
+    }
+    report.Server = sntp.Host();
+    return report;
+}
+
+TSyncReport SetClockFromServer(TDateTime serverTime)
+{
+    TSyncReport report = Failure(TSyncCause::UnexpectedError);
+    report.ServerTime = serverTime;
+    try {
+        report.StepSeconds = (serverTime - Now()) * SecondsPerDay;
+        const SYSTEMTIME newTime = DateTimeToSystemTime(serverTime);
+        if (SetLocalTime(&newTime) == 0) {
+            const TClockChangeError& error = LastClockChangeError();
+            report.Cause = CauseOf(error.Refusal);
+            report.Detail = error.Detail;
+            return report;
+        }
+        report.SyncedAt = Now();
+        report.StatusText = FormatDateTime(NextSyncPattern, Now() + SyncPeriodDays);
+        report.Cause = TSyncCause::Synchronised;
+    } catch (...) {
+        // The clock may be set already; SyncedAt says so. The status line shows the failure.
+        report.Detail = CurrentExceptionText();
+        report.StatusText = SyncFailedText;
+    }
+    return report;
+}
+
+std::uint64_t RetryWaitMs(int failuresInARow)
+{
+    const int exponent = std::clamp(failuresInARow + 3, 4, 10);
+    return (std::uint64_t{1} << exponent) * 1000;
+}

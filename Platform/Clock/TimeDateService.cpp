@@ -1,0 +1,109 @@
+#include "Platform/Clock/TimeDateService.h"
+
+#include "Platform/System/ClockChange.h"
+#include "Platform/System/LastError.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QUuid>
+
+#include <cerrno>
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.timedate1");
+const QString Path = QStringLiteral("/org/freedesktop/timedate1");
+const QString Interface = QStringLiteral("org.freedesktop.timedate1");
+const QString DefaultSystemBus = QStringLiteral("unix:path=/run/dbus/system_bus_socket");
+
+// The system bus as the environment names it now. A connection of our own for each request, so
+// that it follows DBUS_SYSTEM_BUS_ADDRESS and never outlives the request.
+class SystemBus {
+public:
+    SystemBus() : name_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        const QString address = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
+            ? qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS")
+            : DefaultSystemBus;
+        connection_ = QDBusConnection::connectToBus(address, name_);
+    }
+    ~SystemBus() { QDBusConnection::disconnectFromBus(name_); }
+    SystemBus(const SystemBus&) = delete;
+    SystemBus& operator=(const SystemBus&) = delete;
+
+    QDBusConnection& Connection() { return connection_; }
+
+private:
+    QString name_;
+    QDBusConnection connection_{QString()};
+};
+
+TClockRefusal RefusalOf(const QString& errorName)
+{
+    if (errorName == QLatin1String("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"))
+        return TClockRefusal::AutomaticSyncOn;
+    if (errorName == QLatin1String("org.freedesktop.DBus.Error.AccessDenied")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
+        return TClockRefusal::NoRight;
+    if (errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.TimedOut")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.Disconnected")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.NoServer")
+        || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
+        return TClockRefusal::NoTimeService;
+    return TClockRefusal::TimeServiceError;
+}
+
+DWORD ErrorCodeOf(TClockRefusal refusal)
+{
+    switch (refusal) {
+    case TClockRefusal::NoRight:
+        return EPERM;
+    case TClockRefusal::AutomaticSyncOn:
+        return EBUSY;
+    case TClockRefusal::NoTimeService:
+        return ENOTCONN;
+    default:
+        return EIO;
+    }
+}
+
+bool Refuse(TClockRefusal refusal, const QString& detail)
+{
+    SetLastError(ErrorCodeOf(refusal));
+    SetLastClockChangeError(refusal, detail);
+    return false;
+}
+
+}  // namespace
+
+bool SetTimeThroughService(const timespec& target)
+{
+    SystemBus bus;
+    if (!bus.Connection().isConnected())
+        return Refuse(TClockRefusal::NoTimeService, bus.Connection().lastError().message());
+
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("SetTime"));
+    call.setInteractiveAuthorizationAllowed(false);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 offsetUs = (static_cast<qint64>(target.tv_sec) - now.tv_sec) * 1'000'000
+        + (static_cast<qint64>(target.tv_nsec) - now.tv_nsec) / 1000;
+    call << offsetUs << true /* relative */ << false /* interactive */;
+
+    // A plain blocking call: a nested event loop would let the next tick start a synchronisation
+    // inside this one.
+    const QDBusMessage reply = bus.Connection().call(call, QDBus::Block, TimeServiceTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        SetLastError(0);
+        SetLastClockChangeError(TClockRefusal::None);
+        return true;
+    }
+    const QString name = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
+                                                                     : QStringLiteral("org.freedesktop.DBus.Error.NoReply");
+    return Refuse(RefusalOf(name), name + QStringLiteral(": ") + reply.errorMessage());
+}

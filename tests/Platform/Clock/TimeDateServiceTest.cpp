@@ -1,0 +1,131 @@
+// The real clock's way through the system's time service: inside the namespace the kernel refuses
+// the change, so SetLocalTime asks org.freedesktop.timedate1, here a mock on a bus of the test's
+// own. Each test starts its own bus and service.
+#include "MainWindow/Synchronization.h"
+#include "MockTimeDated.h"
+#include "Platform/Clock/TimeDateService.h"
+#include "Platform/System/ClockChange.h"
+#include "Platform/System/LocalTime.h"
+#include "Platform/System/TimeZone.h"
+#include "StatusTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+qint64 Microseconds(const timespec& t)
+{
+    return static_cast<qint64>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
+
+qint64 RealNowUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Microseconds(now);
+}
+
+class TimeDateServiceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+        ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
+    }
+
+    // A local time an hour and a quarter second ahead of the clock, to the millisecond.
+    static SYSTEMTIME AnHourAhead()
+    {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        return DateTimeToSystemTime(SystemTimeToDateTime(now) + 3600.25 / 86400);
+    }
+
+    PrivateSystemBus bus;
+    MockTimeDated service{bus};
+};
+
+TEST_F(TimeDateServiceTest, AsksOnceRelativeAndNeverInteractivelyWithTheOffsetTakenAtTheCall)
+{
+    const qint64 before = RealNowUs();
+    const SYSTEMTIME wanted = AnHourAhead();
+    ASSERT_EQ(SetLocalTime(&wanted), 1);
+    const qint64 after = RealNowUs();
+    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::None);
+
+    const QList<QVariantList> calls = service.SetTimeCalls();
+    ASSERT_EQ(calls.size(), 1);
+    ASSERT_EQ(calls[0].size(), 3);
+    EXPECT_TRUE(calls[0][1].toBool()) << "relative";
+    EXPECT_FALSE(calls[0][2].toBool()) << "no password prompt";
+
+    TIME_ZONE_INFORMATION zone{};
+    const qint64 target = Microseconds(UtcTimespecOf(wanted, *ZoneBiasMinutes(GetTimeZoneInformation(&zone), zone)));
+    const qint64 offset = calls[0][0].toLongLong();
+    // The clock was read between `before` and `after`, so the offset lies between these.
+    EXPECT_GE(offset, target - after);
+    EXPECT_LE(offset, target - before);
+    EXPECT_NEAR(offset, 3'600'250'000, 2'000'000);
+}
+
+struct RefusalCase {
+    const char* errorName;
+    TClockRefusal refusal;
+    TSyncCause cause;
+};
+
+TEST_F(TimeDateServiceTest, EachRefusalKeepsItsCauseAndTheStatusShowsTheFailure)
+{
+    const RefusalCase cases[] = {
+        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", TClockRefusal::AutomaticSyncOn, TSyncCause::AutomaticSyncOn},
+        {"org.freedesktop.DBus.Error.AccessDenied", TClockRefusal::NoRight, TSyncCause::NoRight},
+        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", TClockRefusal::NoRight, TSyncCause::NoRight},
+        {"org.freedesktop.DBus.Error.Failed", TClockRefusal::TimeServiceError, TSyncCause::TimeServiceError},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.errorName);
+        service.FailSetTimeWith(QString::fromLatin1(c.errorName));
+        ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
+
+        const SYSTEMTIME wanted = AnHourAhead();
+        EXPECT_EQ(SetLocalTime(&wanted), 0);
+        EXPECT_EQ(LastClockChangeError().Refusal, c.refusal);
+        EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QString::fromLatin1(c.errorName)));
+
+        // The same refusal through the program's own step from a server's time to the clock.
+        const TSyncReport report = SetClockFromServer(SystemTimeToDateTime(wanted));
+        EXPECT_EQ(report.Cause, c.cause);
+        EXPECT_EQ(report.StatusText, FailureText);
+        EXPECT_EQ(report.SyncedAt, 0.0);
+    }
+    EXPECT_EQ(service.SetTimeCalls().size(), 8);
+}
+
+TEST_F(TimeDateServiceTest, AServiceThatNeverAnswersIsGivenUpWithinTheBound)
+{
+    service.ReplaceSetTime(QStringLiteral("import time; time.sleep(30)"));
+    const SYSTEMTIME wanted = AnHourAhead();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(SetLocalTime(&wanted), 0);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
+    // Not a measure of the machine's speed: our bound is 3 s, the service would take 30.
+    EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
+{
+    PrivateSystemBus bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_EQ(SetLocalTime(&now), 0);
+    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
+    EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")))
+        << LastClockChangeError().Detail.toStdString();
+}
+
+}  // namespace
