@@ -1,8 +1,12 @@
 #!/bin/sh
-# Installs what building the program needs on Debian 12 and, with --tests or --fuzz, what the
-# tests or the fuzzers need too. Installs only what is missing, so it is safe to run again.
+# Installs what building the program needs on Debian 12 and, with --tests, --fuzz or --bench, what
+# the tests, the fuzzers or the benchmarks need too. Installs only what is missing, so it is safe to run again.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+case "$*" in
+    "" | --tests | --fuzz | --bench) ;;
+    *) echo "usage: tools/install-deps.sh [--tests | --fuzz | --bench]" >&2; exit 2 ;;
+esac
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libjpeg-dev fonts-wqy-zenhei"
 if [ "${1:-}" = "--fuzz" ]; then
@@ -14,8 +18,9 @@ if [ "${1:-}" = "--bench" ]; then
 fi
 if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
+    # dbus-daemon and python3-dbusmock give the tests a private bus with a mock time service.
     packages="$packages libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth iproute2 util-linux tzdata libcap2-bin
-              libcap2 libedit2 libgnutls30 libnettle8 libseccomp2"
+              libcap2 libedit2 libgnutls30 libnettle8 libseccomp2 dbus-daemon python3-dbusmock"
 fi
 
 missing=""

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the built program into a scratch prefix and checks what lands there: the binary, its
-# icon and desktop entry, and, from the opt-in step, exactly the capability to set the clock.
+# icon and desktop entry, and nothing that grants a right; then, from the opt-in component, exactly
+# the polkit rule that lets one group set the clock through the time service.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -8,19 +9,32 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 binary="$prefix/bin/internet-time-sync"
+rule="$prefix/share/polkit-1/rules.d/50-internet-time-sync.rules"
 test -x "$binary" || { echo "no binary at $binary"; exit 1; }
 test -f "$prefix/share/icons/hicolor/32x32/apps/internet-time-sync.png" || { echo "no icon"; exit 1; }
 test -f "$prefix/share/applications/internet-time-sync.desktop" || { echo "no desktop entry"; exit 1; }
 if [ -n "$(getcap "$binary")" ]; then
-    echo "the default install must grant nothing: $(getcap "$binary")"
+    echo "the binary must carry no capability: $(getcap "$binary")"
+    exit 1
+fi
+if [ -e "$rule" ]; then
+    echo "the default install must grant nothing, but installed $rule"
     exit 1
 fi
 
-cmake --install "$build" --prefix "$prefix" --component clock-capability >/dev/null
-# getcap prints "<path> <capabilities>", with " [rootid=N]" when set inside a user namespace.
-granted=$(getcap "$binary" | sed -e "s|^$binary ||" -e 's| \[rootid=[0-9]*\]$||')
-if [ "$granted" != "cap_sys_time=ep" ]; then
-    echo "expected exactly cap_sys_time=ep, got '$granted'"
+cmake --install "$build" --prefix "$prefix" --component clock-right >/dev/null
+test -f "$rule" || { echo "the clock-right component installed no rule at $rule"; exit 1; }
+for expected in 'action.id == "org.freedesktop.timedate1.set-time"' \
+                'subject.local && subject.active && subject.isInGroup("sudo")' \
+                'return polkit.Result.YES;'; do
+    grep -qF "$expected" "$rule" || { echo "the rule lacks: $expected"; exit 1; }
+done
+if grep -q '@' "$rule"; then
+    echo "the rule has an unreplaced placeholder"
     exit 1
 fi
-echo "installed with $granted"
+if [ -n "$(getcap "$binary")" ]; then
+    echo "the opt-in rule must not touch the binary"
+    exit 1
+fi
+echo "the default install grants nothing; clock-right installs the polkit rule for group sudo"

@@ -9,6 +9,8 @@
 #include "Platform/System/TimeZone.h"
 #include "StatusTexts.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -127,5 +129,43 @@ TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
     EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")))
         << LastClockChangeError().Detail.toStdString();
 }
+
+// Debian's own systemd-timedated on the private bus, with a stand-in service manager that tells it
+// whether its time-synchronisation unit runs. Inside the namespace the kernel refuses it too.
+class RealTimeDatedTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+        if (!QFileInfo(TimeDated).isExecutable())
+            GTEST_SKIP() << "no " << TimeDated.toStdString();
+        const QString manager = bus.StartService(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), QStringLiteral("--template"),
+             QStringLiteral(TEST_SUPPORT_DIR "/systemd-timesyncd-unit.py"), QStringLiteral("--parameters"),
+             QStringLiteral("{\"ActiveState\": \"%1\"}").arg(GetParam() ? "active" : "inactive")},
+            QStringLiteral("org.freedesktop.systemd1"));
+        ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
+        const QString timedated = bus.StartService(TimeDated, {}, QStringLiteral("org.freedesktop.timedate1"));
+        ASSERT_TRUE(timedated.isEmpty()) << timedated.toStdString();
+    }
+
+    const QString TimeDated = QStringLiteral("/lib/systemd/systemd-timedated");
+    PrivateSystemBus bus;
+};
+
+TEST_P(RealTimeDatedTest, RefusesWithTheCauseTheProgramNames)
+{
+    const bool automaticSyncOn = GetParam();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_EQ(SetLocalTime(&now), 0);
+    // With its unit running it refuses for that; without, it is allowed to ask the kernel, which
+    // refuses it (EPERM, sent as AccessDenied) as it refuses us.
+    EXPECT_EQ(LastClockChangeError().Refusal, automaticSyncOn ? TClockRefusal::AutomaticSyncOn : TClockRefusal::NoRight)
+        << LastClockChangeError().Detail.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AutomaticSync, RealTimeDatedTest, testing::Bool());
 
 }  // namespace
