@@ -5,20 +5,20 @@
 
 TepRunStr::TepRunStr(QWidget* parent) : TEffectGControl(parent)
 {
-    // Qt gives a caption no default from the component's name, so none needs clearing.
+    // The control starts without a caption, whatever its component name.
     SetCaption(QString());
     resize(50, 25);
+    // Off until Active is written; the handler stays bound, and a timer that is off never ticks.
     ScrollTimer = new TTimer(this);
-    step_ = 10;
     ScrollTimer->SetEnabled(false);
     ScrollTimer->SetOnTimer([this](QObject* sender) { TimerTick(sender); });
     ScrollTimer->SetInterval(50);
 }
 
+// The timer, a child, goes with the control; stopping first lets OnStop see the control whole.
 TepRunStr::~TepRunStr()
 {
     ApplyActive(false);
-    delete ScrollTimer;
 }
 
 void TepRunStr::DrawContent()
@@ -50,13 +50,11 @@ void TepRunStr::ApplyActive(bool value)
         return;
     if (value) {
         TextX = width();
-        ScrollTimer->SetOnTimer([this](QObject* sender) { TimerTick(sender); });
         ScrollTimer->SetEnabled(true);
         active_ = ScrollTimer->Enabled();
         DoStart();
     } else {
         ScrollTimer->SetEnabled(false);
-        ScrollTimer->SetOnTimer(nullptr);
         active_ = false;
         DoStop();
         RepaintNoErase();

@@ -4,8 +4,7 @@
 #include "ChronydServer.h"
 #include "FakeClock.h"
 #include "IdSNTP/IdSNTP.h"
-#include "MainWindow/Form1.h"
-#include "Platform/System/FormatDateTime.h"
+#include "MainWindow/Synchronization.h"
 #include "Platform/Controls/StatusBar.h"
 #include "TestNamespace.h"
 
@@ -87,13 +86,14 @@ void BareExchange(benchmark::State& state)
     close(socket);
 }
 
-// From a reply in hand to a set clock and the status text: what SynchronizeClock does after the
-// wait, on the fake clock.
+// From a reply in hand to a set clock and the status text, through the program's own steps (the
+// client's reading of the reply, then the step SynchronizeClock takes), on the stand-in clock.
 void ReplyToClock(benchmark::State& state)
 {
     FakeClock::Reset();
     TStatusBar bar;
-    SntpPacket request = BuildSntpRequest({0xE9AB1234, 0});
+    TIdSNTP sntp;
+    const SntpPacket request = BuildSntpRequest({0xE9AB1234, 0});
     SntpPacket answer{};
     answer[0] = 0x1C;
     answer[1] = 1;
@@ -102,17 +102,14 @@ void ReplyToClock(benchmark::State& state)
     const std::vector<std::uint8_t> datagram(answer.begin(), answer.end());
     TimeEach(state, [&] {
         SntpPacket reply{};
-        if (ClassifySntpDatagram(datagram, request, reply) != TSntpDatagram::Reply
-            || JudgeSntpReply(reply) != TSntpReplyProblem::None)
+        if (ClassifySntpDatagram(datagram, request, reply) != TSntpDatagram::Reply)
             return false;
-        const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);
-        const SYSTEMTIME newTime = DateTimeToSystemTime(NtpToLocalTime(transmit.Seconds, transmit.Fraction));
-        if (SetLocalTime(&newTime) == 0)
+        const TDateTime serverTime = sntp.TimeOfReply(reply);
+        if (serverTime == 0)
             return false;
-        const TDateTime lastSync = Now();
-        bar.SetSimpleText(FormatDateTime(NextSyncPattern, Now() + SyncPeriodDays));
-        benchmark::DoNotOptimize(lastSync);
-        return true;
+        const TSyncReport report = SetClockFromServer(serverTime);
+        bar.SetSimpleText(report.StatusText);
+        return report.Cause == TSyncCause::Synchronised;
     });
 }
 

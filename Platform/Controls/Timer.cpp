@@ -32,16 +32,13 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
 
 void TTimer::UpdateTimer()
 {
-    if (timerId_ != 0) {
-        killTimer(timerId_);
-        timerId_ = 0;
-    }
+    timer_.stop();
     if (!enabled_ || interval_ == 0 || !onTimer_)
         return;
     // Qt's timers take at most INT_MAX milliseconds; beyond that there is no timer to be had.
     if (interval_ <= static_cast<unsigned>(std::numeric_limits<int>::max()))
-        timerId_ = startTimer(static_cast<int>(interval_));
-    if (timerId_ == 0) {
+        timer_.start(static_cast<int>(interval_), this);
+    if (!timer_.isActive()) {
         enabled_ = false;
         throw EOutOfResources("Not enough timers available");
     }
@@ -49,7 +46,7 @@ void TTimer::UpdateTimer()
 
 void TTimer::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != timerId_) {
+    if (event->timerId() != timer_.timerId()) {
         QObject::timerEvent(event);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "Platform/Controls/NotifyEvent.h"
 
+#include <QBasicTimer>
 #include <QObject>
 
 class TTimer : public QObject {
@@ -37,5 +38,5 @@ private:
     bool enabled_ = true;
     unsigned interval_ = 1000;
     TNotifyEvent onTimer_;
-    int timerId_ = 0;
+    QBasicTimer timer_;
 };

@@ -41,7 +41,8 @@ public:
     int BufferSize() const { return bufferSize_; }
     void SetBufferSize(int size) { bufferSize_ = size < 0 ? 0 : size; }
 
-    // Milliseconds; zero or negative for no limit.
+    // Milliseconds, zero or negative for none: the wait the component asks of its receives. The
+    // base keeps the value for its users; its own receive waits until the deadline it is given.
     int ReceiveTimeout() const { return receiveTimeout_; }
     void SetReceiveTimeout(int timeout) { receiveTimeout_ = timeout; }
 

@@ -1,0 +1,66 @@
+// What the status bar's tooltip says for each cause, written out in full, and the retry waits.
+#include "MainWindow/SyncReport.h"
+#include "MainWindow/Synchronization.h"
+#include "DateTimeText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TextCase {
+    TSyncCause cause;
+    const char* detail;
+    double step;
+    const char* text;
+};
+
+TEST(SyncReportTest, EachCauseHasItsOwnText)
+{
+    using C = TSyncCause;
+    const TextCase cases[] = {
+        {C::None, "", 0, ""},
+        {C::Synchronised, "", 0.012, "已按服务器“pool.ntp.org”的时间设置时钟：2024-02-26 10:00:00.250，调整 +0.012 秒。"},
+        {C::Synchronised, "", -3600, "已按服务器“pool.ntp.org”的时间设置时钟：2024-02-26 10:00:00.250，调整 -3600.000 秒。"},
+        {C::HostNotFound, "Host not found.", 0, "找不到服务器“pool.ntp.org”。"},
+        {C::NetworkError, "Network is unreachable", 0, "无法与服务器“pool.ntp.org”通信：Network is unreachable。"},
+        {C::NoReply, "2", 0, "服务器“pool.ntp.org”在 2 秒内没有应答。"},
+        {C::ReplyTooShort, "", 0, "服务器“pool.ntp.org”的应答太短，不是完整的 SNTP 报文。"},
+        {C::ReplyTooLong, "", 0, "服务器“pool.ntp.org”的应答太长，不是 SNTP 报文。"},
+        {C::LeapAlarm, "", 0, "服务器“pool.ntp.org”报告其时钟尚未同步（闰秒告警），未采用它的时间。"},
+        {C::KissOfDeath, "RATE", 0, "服务器“pool.ntp.org”拒绝提供时间（层数 0，代码 RATE）。"},
+        {C::KissOfDeath, "", 0, "服务器“pool.ntp.org”的应答层数为 0，未采用它的时间。"},
+        {C::StratumTooHigh, "16", 0, "服务器“pool.ntp.org”的层数为 16，超过 15，未采用它的时间。"},
+        {C::NoTransmitTime, "", 0, "服务器“pool.ntp.org”的应答中没有时间。"},
+        {C::ZoneUnreadable, "Input/output error", 0, "无法读取本机的时区：Input/output error。"},
+        {C::AutomaticSyncOn, "", 1.5,
+         "系统的自动时间同步已开启，时钟由它管理，本程序不能设置（服务器与本机时钟相差 +1.500 秒）。"
+         "执行“timedatectl set-ntp false”可将时钟交给本程序。"},
+        {C::NoRight, "", 0, "没有设置系统时间的权限：需要管理员授权（见 README）。"},
+        {C::NoTimeService, "", 0, "系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。"},
+        {C::TimeServiceError, "org.example.Failed: no", 0, "时间服务未能设置时钟：org.example.Failed: no。"},
+        {C::ClockError, "Invalid argument", 0, "系统拒绝设置时钟：Invalid argument。"},
+        {C::UnexpectedError, "Exception: broken", 0, "同步时出错：Exception: broken。"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(SyncCauseName(c.cause));
+        TSyncReport report;
+        report.Cause = c.cause;
+        report.Server = QStringLiteral("pool.ntp.org");
+        report.ServerTime = MakeDateTime(2024, 2, 26, 10, 0, 0, 250);
+        report.StepSeconds = c.step;
+        report.Detail = QString::fromUtf8(c.detail);
+        EXPECT_EQ(SyncReportText(report), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(SyncReportTest, RetryWaitsDoubleFromSixteenSecondsToAtMost1024)
+{
+    const std::pair<int, std::uint64_t> cases[] = {
+        {1, 16'000}, {2, 32'000}, {3, 64'000}, {4, 128'000}, {5, 256'000},
+        {6, 512'000}, {7, 1'024'000}, {8, 1'024'000}, {1000, 1'024'000},
+    };
+    for (const auto& [failures, wait] : cases)
+        EXPECT_EQ(RetryWaitMs(failures), wait) << failures;
+}
+
+}  // namespace
