@@ -2,6 +2,7 @@
 // the test's own namespace.
 #include "DateTimeText.h"
 #include "FakeClock.h"
+#include "FakeTimeZone.h"
 #include "IdSNTP/IdSNTP.h"
 #include "Platform/Net/IdException.h"
 #include "Platform/Net/IdStack.h"
@@ -102,6 +103,41 @@ TEST_F(ServerTimeTest, JudgesLeapIndicatorStratumAndTransmitTimestamp)
         EXPECT_EQ(Query(), c.problem == P::None ? DefaultReplyTime : "0");
         EXPECT_EQ(sntp.LastOutcome(), c.outcome);
     }
+}
+
+struct ZoneCase {
+    const char* name;
+    DWORD state;
+    std::int32_t bias;
+    std::uint8_t transmit[4];  // the request's Transmit Timestamp seconds for 2003-11-25 12:00 local
+    const char* replyTime;     // the default reply, 2024-03-24 20:57:24.500 UTC, as local time
+};
+
+// The bias in force is used both ways: the request's time and the reply's.
+TEST_F(ServerTimeTest, TheRequestAndTheReplyUseTheBiasInForce)
+{
+    const ZoneCase cases[] = {
+        {"UTC+8", TIME_ZONE_ID_UNKNOWN, -480, {0xC3, 0x6D, 0x52, 0x40}, "2024-03-25 04:57:24.500"},
+        {"New York, standard", TIME_ZONE_ID_STANDARD, 300, {0xC3, 0x6E, 0x09, 0x10}, "2024-03-24 15:57:24.500"},
+        {"New York, daylight", TIME_ZONE_ID_DAYLIGHT, 300, {0xC3, 0x6D, 0xFB, 0x00}, "2024-03-24 16:57:24.500"},
+    };
+    for (const ZoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTimeZone::Set(c.state, c.bias, 0, c.state == TIME_ZONE_ID_UNKNOWN ? 0 : -60);
+        const ScriptedPeer peer(AnswerWith({}));
+        EXPECT_EQ(Query(), c.replyTime);
+        ASSERT_EQ(peer.RequestCount(), 1);
+        const TIdBytes request = peer.Requests()[0].Bytes;
+        EXPECT_EQ(TIdBytes(request.begin() + 40, request.begin() + 44), TIdBytes(c.transmit, c.transmit + 4));
+    }
+}
+
+TEST_F(ServerTimeTest, AZoneThatCannotBeReadRaisesBeforeAnythingIsSent)
+{
+    FakeTimeZone::Fail(EIO);
+    const ScriptedPeer peer(AnswerWith({}));
+    EXPECT_THROW(sntp.ServerTime(), EIdTimeZoneError);
+    EXPECT_EQ(peer.RequestCount(), 0);
 }
 
 TEST_F(ServerTimeTest, ASecondsWordOfZeroWithAFractionIsTheStartOfTheSecondEra)

@@ -70,6 +70,36 @@ TEST_F(SyncCycleTest, ASuccessSetsTheClockAndShowsTheNextDueTime)
     EXPECT_EQ(form.IdSNTP->Host(), "127.0.0.1");
 }
 
+struct CycleZoneCase {
+    const char* name;
+    DWORD state;
+    std::int32_t bias;
+    TDateTime serverUtc;
+    const char* clockSetTo;  // local time
+    const char* status;
+};
+
+// The whole cycle away from UTC: the server sends UTC, the clock is handed local time.
+TEST_F(SyncCycleTest, TheClockIsSetToLocalTimeInTheZoneInForce)
+{
+    const CycleZoneCase cases[] = {
+        {"UTC+8", TIME_ZONE_ID_UNKNOWN, -480, MakeDateTime(2024, 2, 26, 2, 0, 0, 250), "2024-02-26 10:00:00.250",
+         "下次同步时间为：2024-03-04 10:00:00"},
+        {"New York, standard", TIME_ZONE_ID_STANDARD, 300, MakeDateTime(2024, 2, 26, 15, 0, 0, 250),
+         "2024-02-26 10:00:00.250", "下次同步时间为：2024-03-04 10:00:00"},
+        {"New York, daylight", TIME_ZONE_ID_DAYLIGHT, 300, MakeDateTime(2024, 7, 1, 14, 0, 0, 250),
+         "2024-07-01 10:00:00.250", "下次同步时间为：2024-07-08 10:00:00"},
+    };
+    for (const CycleZoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTimeZone::Set(c.state, c.bias, 0, c.state == TIME_ZONE_ID_UNKNOWN ? 0 : -60);
+        ServerAnswers(c.serverUtc);
+        form.Button1Click();
+        EXPECT_EQ(DateTimeText(Now()), c.clockSetTo);
+        EXPECT_EQ(Status(), c.status);
+    }
+}
+
 TEST_F(SyncCycleTest, TheStatusUsesTheUsersTimeSeparator)
 {
     FormatSettings().TimeSeparator = u'.';

@@ -1,0 +1,59 @@
+// The arithmetic that turns the local time handed to SetLocalTime into the instant given to the
+// kernel or the time service, with literal instants; and the round trip through the timestamp
+// conversions in the hour that repeats when daylight saving ends.
+#include "DateTimeText.h"
+#include "IdSNTP/NtpTimestamp.h"
+#include "Platform/System/ClockChange.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TargetCase {
+    const char* name;
+    SYSTEMTIME local;
+    std::int32_t biasMinutes;
+    long long seconds;
+    long nanoseconds;
+};
+
+TEST(ClockChangeTest, LocalTimeAndBiasGiveTheInstantToTheMillisecond)
+{
+    const TargetCase cases[] = {
+        {"UTC+8", {2024, 2, 0, 26, 10, 0, 0, 250}, -480, 1708912800, 250'000'000},
+        {"New York, standard", {2024, 1, 0, 15, 7, 0, 0, 0}, 300, 1705320000, 0},
+        {"New York, daylight", {2024, 7, 0, 15, 8, 0, 0, 999}, 240, 1721044800, 999'000'000},
+        {"the last millisecond of a second", {2024, 2, 0, 26, 0, 0, 0, 999}, 0, 1708905600, 999'000'000},
+        {"the last millisecond of 9999", {9999, 12, 0, 31, 23, 59, 59, 999}, 0, 253402300799, 999'000'000},
+        {"before 1970", {1969, 12, 0, 31, 23, 59, 59, 1}, 0, -1, 1'000'000},
+        {"before 1970 in UTC+8", {1970, 1, 0, 1, 7, 59, 59, 500}, -480, -1, 500'000'000},
+        {"a whole second before 1970", {1969, 12, 0, 31, 23, 59, 58, 0}, 0, -2, 0},
+    };
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const timespec target = UtcTimespecOf(c.local, c.biasMinutes);
+        EXPECT_EQ(static_cast<long long>(target.tv_sec), c.seconds);
+        EXPECT_EQ(target.tv_nsec, c.nanoseconds);
+    }
+}
+
+// New York, 2024-11-03: 01:00 to 02:00 local comes twice, first in daylight time (UTC 05:00 to
+// 06:00, bias 240), then in standard time (UTC 06:00 to 07:00, bias 300). A server's time read and
+// set with the bias in force at that moment lands on the same instant, in either pass.
+TEST(ClockChangeTest, TheRepeatedAutumnHourRoundTripsExactly)
+{
+    const long long fiveUtc = 1730610000;  // 2024-11-03 05:00:00 UTC
+    constexpr long long NtpMinusUnix = 2'208'988'800;
+    for (long long second = fiveUtc; second < fiveUtc + 7200; ++second) {
+        const std::int32_t bias = second < fiveUtc + 3600 ? 240 : 300;
+        const TNtpTimestamp sent{static_cast<std::uint32_t>(second + NtpMinusUnix), 0x20000000};  // .125
+        const TDateTime local = NtpToDateTime(sent, bias / 1440.0);
+        const SYSTEMTIME fields = DateTimeToSystemTime(local);
+        ASSERT_EQ(fields.wHour, 1) << DateTimeText(local) << ": both passes read 01:xx local";
+        const timespec target = UtcTimespecOf(fields, bias);
+        ASSERT_EQ(static_cast<long long>(target.tv_sec), second) << DateTimeText(local);
+        ASSERT_EQ(target.tv_nsec, 125'000'000) << DateTimeText(local);
+    }
+}
+
+}  // namespace
