@@ -5,14 +5,14 @@
 #include "Platform/Net/IdException.h"
 #include "ScriptedPeer.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 class HostilePeerTest : public testing::Test {
 protected:
@@ -35,8 +35,9 @@ TEST_F(HostilePeerTest, AFloodDuringTheWaitIsDroppedAndNeverExtendsIt)
     const ScriptedPeer peer([](const TIdBytes& request, int index) {
         std::vector<PeerSend> sends;
         if (index == 0) {
-            // 0.6 s of junk: from another port, and from the server answering another request.
-            for (int i = 0; i < 600; ++i) {
+            // Two seconds and more of junk: from another port, and from the server answering
+            // another request.
+            for (int i = 0; i < 2000; ++i) {
                 sends.push_back({SntpReply(request), 1, PeerSend::From::OtherPort});
                 sends.push_back({SntpReply(request, {.Originate = TNtpTimestamp{7, 7}}), 0});
             }
@@ -45,13 +46,11 @@ TEST_F(HostilePeerTest, AFloodDuringTheWaitIsDroppedAndNeverExtendsIt)
         sends.push_back({SntpReply(request, {.Transmit = AnswerTime(index)})});
         return sends;
     });
-    const auto started = Clock::now();
     EXPECT_EQ(Text(sntp.ServerTime()), "0");
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-    EXPECT_LT(waited, TimeoutMs + 500) << "the flood must not keep the wait going";
+    EXPECT_EQ(peer.AnsweredCount(), 0) << "the wait ended while the flood went on";
 
     // The flood ends while its junk still waits on the socket; the next query is not disturbed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.AnsweredCount() == 1; }, 30'000));
     FakeClock::Set(FakeClock::DefaultTime + 1.0 / 86400);
     EXPECT_EQ(Text(sntp.ServerTime()), AnswerText(1));
 }

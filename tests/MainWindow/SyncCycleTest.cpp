@@ -272,35 +272,36 @@ TEST_F(SyncCycleTest, TheCheckBoxSwitchesTheTimerAndNothingElse)
 
 namespace {
 
-TEST_F(SyncCycleTest, HostileServerNamesEndInAnOutcomeWithoutHangingOrCrashing)
+TEST_F(SyncCycleTest, HostileServerNamesEndInTheirOwnOutcomeWithoutHangingOrCrashing)
 {
     ServerAnswers(ServerTime);
-    const QString names[] = {
-        "",
-        "   ",
-        QString(300, u'a'),
-        QString(300, u'a') + ".example",
-        "pool\n.ntp\x01.org",
-        QString("127.0.0.1") + QChar(0),
-        QStringLiteral("时间服务器.例子"),
-        "256.1.1.1",
-        "::1",
-        "%s%n%x",
-        "127.0.0.1 ",
-        "127.0.0.1",
+    // Every bad name is refused as not found, an address with a blank after it included; none
+    // reaches a resolver (the namespace has no route to one, which would be a network error).
+    using C = TSyncCause;
+    const std::pair<QString, TSyncCause> cases[] = {
+        {"", C::HostNotFound},
+        {"   ", C::HostNotFound},
+        {QString(300, u'a'), C::HostNotFound},
+        {QString(300, u'a') + ".example", C::HostNotFound},
+        {"pool\n.ntp\x01.org", C::HostNotFound},
+        {QString("127.0.0.1") + QChar(0), C::HostNotFound},
+        {QStringLiteral("时间服务器.例子"), C::HostNotFound},
+        {"256.1.1.1", C::HostNotFound},
+        {"::1", C::HostNotFound},
+        {"%s%n%x", C::HostNotFound},
+        {"127.0.0.1 ", C::HostNotFound},
+        {"127.0.0.1", C::Synchronised},
     };
-    for (const QString& name : names) {
+    for (const auto& [name, cause] : cases) {
         SCOPED_TRACE(name.toStdString());
         FakeClock::Set(MakeDateTime(2024, 2, 20, 8, 0, 0));
         form.cbServer->setEditText(name);
-        const auto started = std::chrono::steady_clock::now();
         form.Button1Click();
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_TRUE(Status() == FailureText || Status() == SuccessText) << Status().toStdString();
-        EXPECT_LT(took, std::chrono::seconds(10)) << "the time-out plus the lookup, not a hang";
+        EXPECT_EQ(form.lastReport().Cause, cause) << SyncCauseName(form.lastReport().Cause) << ": "
+                                                  << form.lastReport().Detail.toStdString();
+        EXPECT_EQ(Status(), cause == C::Synchronised ? SuccessText : FailureText);
         EXPECT_EQ(form.IdSNTP->Host(), name) << "handed on unchanged";
     }
-    EXPECT_EQ(Status(), SuccessText) << "the last, a good address, synchronises";
 }
 
 }  // namespace

@@ -20,10 +20,32 @@ namespace {
 const QColor Blue(0, 0, 255);
 const QColor Yellow(255, 255, 0);
 
+// While it lives, a modal dialog still open after a few seconds is a failure, and is closed, so
+// that a dialog that no longer closes fails its test at once rather than hanging it until CTest's
+// time-out.
+class ModalDeadline {
+public:
+    explicit ModalDeadline(int ms = 10'000)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the modal dialog is still open";
+                modal->close();
+            }
+        });
+        timer_.start(ms);
+    }
+
+private:
+    QTimer timer_;
+};
+
 // Runs `action` on the dialog once the main window's About command has it open, inside its modal
 // loop, and returns the command's dialog afterwards (already closed).
 void WhileOpen(TForm1& form, std::function<void(TAboutBox&)> action, int afterMs = 200)
 {
+    const ModalDeadline deadline;
     QTimer::singleShot(afterMs, [action] {
         ASSERT_TRUE(AboutBox);
         action(*AboutBox);
@@ -206,6 +228,7 @@ TEST_F(AboutCommandTest, OpensCentredOnTheScreenWhereverTheMainWindowIs)
 
 TEST_F(AboutCommandTest, EnterClosesEscapeDoesNotTheCloseBoxDoes)
 {
+    const ModalDeadline deadline;
     int result = -1;
     QTimer::singleShot(200, [&] {
         QTest::keyClick(AboutBox, Qt::Key_Escape);
@@ -227,19 +250,22 @@ TEST_F(AboutCommandTest, EachClickMakesAFreshDialogAndFreesTheLastAfterTheHandle
 {
     QPointer<TAboutBox> first;
     int firstText = -1;
-    WhileOpen(
-        form,
-        [&](TAboutBox& dialog) {
-            first = &dialog;
-            firstText = LeftmostText(*dialog.epRunStr1);
-        },
-        1000);
+    WhileOpen(form, [&](TAboutBox& dialog) {
+        first = &dialog;
+        // However slow the machine, the text runs in from the right edge.
+        QTest::qWaitFor(
+            [&] {
+                firstText = LeftmostText(*dialog.epRunStr1);
+                return firstText > 0 && firstText < 370;
+            },
+            5000);
+    });
     EXPECT_TRUE(first) << "not freed inside the handler";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first) << "freed once the handler has returned";
 
     ASSERT_GT(firstText, 0);
-    EXPECT_LT(firstText, 380) << "a second's run";
+    EXPECT_LT(firstText, 370) << "the text runs in";
     WhileOpen(form, [&](TAboutBox& dialog) {
         EXPECT_NE(&dialog, first.data());
         EXPECT_GT(LeftmostText(*dialog.epRunStr1), firstText + 20) << "the text starts again at the right edge";
@@ -248,6 +274,7 @@ TEST_F(AboutCommandTest, EachClickMakesAFreshDialogAndFreesTheLastAfterTheHandle
 
 TEST_F(AboutCommandTest, OpenedAndClosedTwoHundredTimesLeavesNothingBehind)
 {
+    const ModalDeadline deadline(60'000);
     for (int i = 0; i < 200; ++i) {
         QTimer::singleShot(0, [] { AboutBox->close(); });
         form.Button2Click();
@@ -263,6 +290,7 @@ TEST_F(AboutCommandTest, AutomaticSynchronisationGoesOnWhileTheDialogIsOpen)
     form.cbServer->setEditText("127.0.0.1");
     form.IdSNTP->SetReceiveTimeout(300);
     form.Timer1->SetEnabled(true);  // due at once: nothing synchronised yet
+    const ModalDeadline deadline;
     int requestsWhileOpen = -1;
     QTimer::singleShot(100, [&] {
         QTimer::singleShot(2000, [&] {

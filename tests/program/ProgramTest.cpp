@@ -37,7 +37,6 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     QProcess program;
     program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });  // gone with a crashed test
     program.setProcessEnvironment(ProgramEnvironment(display.Name()));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(PROGRAM_PATH, {});
     ASSERT_TRUE(program.waitForStarted(5000));
 
@@ -46,9 +45,16 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
         << "no window titled " << Title.toStdString();
     EXPECT_EQ(display.WindowSize(*window), QSize(376, 84));
 
-    // The first tick comes about a second after start; the server in its box cannot be reached
-    // from the namespace, so the status line then shows the failure.
-    QTest::qWait(2500);
+    // The first tick synchronises. The server in its box cannot be looked up from the namespace,
+    // and the program says why on standard error, once; its status line shows the failure text.
+    QByteArray errors;
+    const QByteArray report = "internet-time-sync.sync: ";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (errors += program.readAllStandardError()).contains(report); }, 20'000))
+        << errors.toStdString();
+    const QString line = QString::fromUtf8(errors.mid(errors.indexOf(report)).split('\n').first());
+    EXPECT_TRUE(line.startsWith(QString::fromUtf8(report + "HostNotFound ")) || line.startsWith(QString::fromUtf8(report + "NetworkError ")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("服务器"))) << line.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
     const QImage shot = display.Grab(*window);
     ASSERT_FALSE(shot.isNull());

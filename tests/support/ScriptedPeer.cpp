@@ -114,5 +114,6 @@ void ScriptedPeer::Run()
             sendto(from, send.Bytes.data(), send.Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&client),
                    sizeof client);
         }
+        ++answered_;
     }
 }

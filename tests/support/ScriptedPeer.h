@@ -57,6 +57,8 @@ public:
 
     std::vector<PeerRequest> Requests() const;
     int RequestCount() const;
+    // Requests whose scripted datagrams have all been sent.
+    int AnsweredCount() const { return answered_; }
 
 private:
     void Run();
@@ -66,6 +68,7 @@ private:
     int otherPort_ = -1;
     int otherAddress_ = -1;
     std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
     mutable std::mutex lock_;
     std::vector<PeerRequest> requests_;
     std::thread thread_;
