@@ -96,8 +96,9 @@ TEST_F(ServerTimeTest, JudgesLeapIndicatorStratumAndTransmitTimestamp)
         SntpPacket packet;
         std::copy(reply.begin(), reply.end(), packet.begin());
         EXPECT_EQ(JudgeSntpReply(packet), c.problem);
-        if (c.problem == P::KissOfDeath)
+        if (c.problem == P::KissOfDeath) {
             EXPECT_EQ(KissCode(packet), c.kissCode);
+        }
 
         const ScriptedPeer peer(AnswerWith(c.fields));
         EXPECT_EQ(Query(), c.problem == P::None ? DefaultReplyTime : "0");
