@@ -41,6 +41,10 @@ void TepRunStr::TimerTick(QObject*)
     if (isHidden())
         return;
     TextX -= step_;
+    // The same wrap as the drawing's, here too: a strip that is shown but never painted (its window
+    // covered or minimised) would otherwise count down without end.
+    if (TextX < 0 && TextX < -QFontMetrics(font()).horizontalAdvance(Caption()))
+        TextX = width();
     RepaintNoErase();
 }
 

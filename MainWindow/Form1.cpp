@@ -69,8 +69,10 @@ void TForm1::CheckBox1Click(QObject*)
 
 void TForm1::Button2Click(QObject*)
 {
-    AboutBox = new TAboutBox(this);
-    AboutBox->ShowModal();
-    // Freed once the handler has returned and the messages already queued are handled.
-    AboutBox->deleteLater();
+    auto* dialog = new TAboutBox(this);
+    AboutBox = dialog;
+    dialog->ShowModal();
+    // The dialog this handler made, whatever the global holds by now; freed once the handler has
+    // returned and the messages already queued are handled.
+    dialog->deleteLater();
 }

@@ -8,6 +8,9 @@ void GetLocalTime(SYSTEMTIME* time)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    // localtime_r keeps the zone it first read; the system call this stands in for follows a change
+    // of the zone at once.
+    tzset();
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
     time->wYear = static_cast<WORD>(local.tm_year + 1900);

@@ -101,9 +101,16 @@ int RunMainForm(const TFormFactory& createMainForm)
 
 int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm)
 {
-    programName = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "program")).fileName();
+    char fallbackName[] = "internet-time-sync";
+    char* name = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName;
+    programName = QFileInfo(QString::fromLocal8Bit(name)).fileName();
+    // The program reads no command line, and the toolkit must not either (-qwindowtitle,
+    // -stylesheet, -reverse and the like would change the window): only the name is handed on.
+    // The toolkit's environment settings (QT_QPA_PLATFORM, the scale factor) still count.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {name, nullptr};
     qInstallMessageHandler(StartupMessageHandler);
-    TApplication application(argc, argv);
+    TApplication application(toolkitArgc, toolkitArgv);
     qInstallMessageHandler(nullptr);
     for (const QString& message : std::as_const(startupMessages))
         std::fprintf(stderr, "%s\n", qPrintable(message));

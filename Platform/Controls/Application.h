@@ -22,7 +22,8 @@ public:
 
 using TFormFactory = std::function<std::unique_ptr<QWidget>()>;
 
-// Starts the application object and runs the main form's loop; returns the exit status. Without
+// Starts the application object and runs the main form's loop; returns the exit status. The
+// command line is not read, nor handed to the toolkit: only the program's name is. Without
 // a display it says so in one line and returns 1. An exception while the main form is created
 // ends the program before anything is shown, reported with its class and message; status 1.
 int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm);

@@ -1,7 +1,8 @@
 // Stands in for the class library's form: border style and icons, placement when first shown,
 // screen snap, the form colour and a font height in pixels, all settable from a stored layout, and
 // modal showing. It is a QDialog so that a modal form gets the dialog's own loop and its default
-// button; Escape, which a dialog would take for "cancel", does nothing on a form.
+// button; Escape, which a dialog would take for "cancel", does nothing on a form, and Enter presses
+// the focused push button, as the class library's forms do.
 #pragma once
 
 #include <QColor>

@@ -9,6 +9,8 @@
 TLabel::TLabel(QWidget* parent) : QLabel(parent), color_(this, palette().color(QPalette::Button))
 {
     color_.Follow();
+    // The class library's labels draw their text from the top of their box; Qt's centre it.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TLabel::SetTransparent(bool transparent)

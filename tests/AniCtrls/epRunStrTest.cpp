@@ -265,6 +265,23 @@ TEST_F(RunStrTest, AHundredThousandTicksStayInBounds)
     EXPECT_GE(ticks, 100'000);
 }
 
+TEST_F(RunStrTest, AStripThatIsNeverPaintedStaysInBoundsToo)
+{
+    QWidget unshown;  // never shown, so nothing on it is painted
+    auto* strip = new ProbeRunStr(&unshown);
+    strip->SetCaption(QStringLiteral("欢迎使用"));
+    strip->resize(50, 25);
+    strip->SetStep(255);
+    strip->ApplyActive(true);
+    const int frames = strip->frames;
+    for (int i = 0; i < 100'000; ++i) {
+        strip->Tick();
+        ASSERT_GE(strip->X(), -strip->TextWidth() - 255);
+        ASSERT_LE(strip->X(), 50);
+    }
+    EXPECT_EQ(strip->frames, frames) << "no frame was drawn";
+}
+
 TEST_F(RunStrTest, DestroyingARunningControlFiresOnStop)
 {
     text->ApplyActive(true);

@@ -4,6 +4,7 @@
 #include "Platform/Net/IdException.h"
 #include "Gb2312.h"
 #include "ScriptedPeer.h"
+#include "UAbout/AboutBox.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,35 @@ TEST_F(Form1LayoutTest, TabVisitsTheControlsInOrder)
         EXPECT_TRUE(focused == next || focused->parentWidget() == next)
             << "focus on " << focused->objectName().toStdString();
     }
+}
+
+TEST_F(Form1LayoutTest, EnterPressesTheFocusedButtonAndNothingInTheServerBox)
+{
+    const ScriptedPeer peer(AnswerWith({}));
+    form.cbServer->setEditText("127.0.0.1");
+    form.IdSNTP->SetReceiveTimeout(300);
+    form.Timer1->SetEnabled(false);
+    ShowAndActivate();
+
+    form.cbServer->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(peer.RequestCount(), 0) << "Enter in the server box presses nothing";
+
+    form.Button1->setFocus();
+    QTest::keyClick(form.Button1, Qt::Key_Return);
+    EXPECT_EQ(peer.RequestCount(), 1) << "立即同步 pressed";
+    QTest::keyClick(form.Button1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(peer.RequestCount(), 2) << "and with the keypad's Enter";
+
+    bool aboutOpened = false;
+    QTimer::singleShot(200, [&] {
+        aboutOpened = AboutBox != nullptr && AboutBox->isVisible();
+        if (AboutBox)
+            AboutBox->close();
+    });
+    form.Button2->setFocus();
+    QTest::keyClick(form.Button2, Qt::Key_Return);
+    EXPECT_TRUE(aboutOpened) << "关于... pressed";
 }
 
 TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)

@@ -272,6 +272,23 @@ TEST_F(AboutCommandTest, EachClickMakesAFreshDialogAndFreesTheLastAfterTheHandle
     });
 }
 
+TEST_F(AboutCommandTest, TheCommandFreesTheDialogItMadeWhateverTheGlobalHolds)
+{
+    const ModalDeadline deadline;
+    QPointer<TAboutBox> made;
+    auto* other = new TAboutBox(&form);
+    QTimer::singleShot(200, [&] {
+        made = AboutBox;
+        AboutBox = other;  // something else takes the global meanwhile
+        made->close();
+    });
+    form.Button2Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(made) << "the dialog the command made is freed";
+    EXPECT_EQ(AboutBox.data(), other) << "and nothing else";
+    delete other;
+}
+
 TEST_F(AboutCommandTest, OpenedAndClosedTwoHundredTimesLeavesNothingBehind)
 {
     const ModalDeadline deadline(60'000);
@@ -301,6 +318,22 @@ TEST_F(AboutCommandTest, AutomaticSynchronisationGoesOnWhileTheDialogIsOpen)
     form.Button2Click();
     EXPECT_EQ(requestsWhileOpen, 1);
     EXPECT_TRUE(form.sb->SimpleText().startsWith(QStringLiteral("下次同步时间为：")));
+}
+
+TEST_F(AboutBoxTest, LabelsDrawTheirTextFromTheTopOfTheirBox)
+{
+    TAboutBox dialog;
+    TLabel& label = *dialog.Label2;
+    label.resize(label.width(), 60);  // a box much taller than its line
+    const QImage picture = label.grab().toImage();
+    const QColor fill = picture.pixelColor(picture.width() - 1, picture.height() - 1);
+    int lowestInk = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) != fill)
+                lowestInk = y;
+    ASSERT_GE(lowestInk, 0) << "the label shows its text";
+    EXPECT_LT(lowestInk, QFontMetrics(label.font()).height()) << "all of it within the first line's height";
 }
 
 TEST_F(AboutBoxTest, EveryTextCanBeWrittenInGB2312)

@@ -67,6 +67,28 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+TEST(ProgramTest, TheToolkitsOwnOptionsChangeNothing)
+{
+    XvfbDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
+    QProcess program;
+    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
+    program.start(PROGRAM_PATH, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x300+0+0", "-reverse",
+                                 "-stylesheet", "/nonexistent.qss"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+
+    std::optional<std::uint32_t> window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000))
+        << "no window titled " << Title.toStdString();
+    EXPECT_EQ(display.WindowSize(*window), QSize(376, 84));
+    EXPECT_FALSE(display.FindWindow("Other").has_value());
+
+    display.Close(*window);
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 TEST(ProgramTest, WithoutADisplayItSaysSoInOneLine)
 {
     QProcess program;

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -40,6 +42,26 @@ TEST(RealClockTest, TheMachinesSystemBusIsOutOfReach)
         EXPECT_FALSE(QDBusConnection::connectToBus(QStringLiteral("unix:path=") + path, name).isConnected());
         QDBusConnection::disconnectFromBus(name);
     }
+}
+
+TEST(RealClockTest, TheLocalTimeFollowsAChangeOfZoneAtOnce)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string restore = saved != nullptr ? saved : "";
+    setenv("TZ", "UTC", 1);
+    SYSTEMTIME utc{};
+    GetLocalTime(&utc);
+    setenv("TZ", "Asia/Shanghai", 1);  // nothing else re-reads the zone in between
+    SYSTEMTIME shanghai{};
+    GetLocalTime(&shanghai);
+    if (saved != nullptr)
+        setenv("TZ", restore.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    if (utc.wMinute == 59 && shanghai.wMinute == 0)
+        GTEST_SKIP() << "the hour turned between the two readings";
+    EXPECT_EQ(shanghai.wHour, (utc.wHour + 8) % 24);
 }
 
 TEST(RealClockTest, AnInvalidRecordIsRefusedBeforeTheKernelIsAsked)
