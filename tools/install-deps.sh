@@ -4,13 +4,18 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 case "$*" in
-    "" | --tests | --fuzz | --bench) ;;
-    *) echo "usage: tools/install-deps.sh [--tests | --fuzz | --bench]" >&2; exit 2 ;;
+    "" | --tests | --fuzz | --bench | --package) ;;
+    *) echo "usage: tools/install-deps.sh [--tests | --fuzz | --bench | --package]" >&2; exit 2 ;;
 esac
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libjpeg-dev fonts-wqy-zenhei"
 if [ "${1:-}" = "--fuzz" ]; then
     packages="$packages clang libclang-rt-14-dev iproute2 util-linux"
+fi
+# The package test builds and checks the packages too, so the tests need what packaging needs.
+package_tools="dpkg-dev file desktop-file-utils appstream"
+if [ "${1:-}" = "--package" ]; then
+    packages="$packages $package_tools"
 fi
 if [ "${1:-}" = "--bench" ]; then
     set -- --tests
@@ -20,7 +25,7 @@ if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
     # dbus-daemon and python3-dbusmock give the tests a private bus with a mock time service.
     packages="$packages libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth iproute2 util-linux tzdata libcap2-bin
-              libcap2 libedit2 libgnutls30 libnettle8 libseccomp2 dbus-daemon python3-dbusmock"
+              libcap2 libedit2 libgnutls30 libnettle8 libseccomp2 dbus-daemon python3-dbusmock $package_tools"
 fi
 
 missing=""

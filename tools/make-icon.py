@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a clock face, and writes it as a 32 x 32, 16-colour Windows icon
-(the window's icon) and as a PNG of the same picture (for the desktop menu).
+(the window's icon) and as PNGs of the same face drawn at the sizes desktops ask for (32, 48, 64,
+128 and 256 pixels, in the hicolor theme's layout; the 32-pixel one is the window icon's picture).
 
-Run it to regenerate resources/MAINICON.ico and resources/MAINICON.png; the build uses the files
-kept in the repository.
+Run it to regenerate resources/MAINICON.ico and resources/icons/; the build uses the files kept in
+the repository.
 """
 import math
+import os
 import struct
 import sys
 import zlib
@@ -22,33 +24,45 @@ BLACK, NAVY, GREY, RED, BLUE, WHITE = 0, 4, 8, 9, 12, 15
 TRANSPARENT = None
 
 
-def draw():
-    pixels = [[TRANSPARENT] * SIZE for _ in range(SIZE)]
-    centre = (SIZE - 1) / 2
-    for y in range(SIZE):
-        for x in range(SIZE):
+SIZES = (32, 48, 64, 128, 256)
+
+
+def draw(size=SIZE):
+    """The face at `size` pixels: every length is the 32-pixel picture's, scaled."""
+    k = size / SIZE
+    pixels = [[TRANSPARENT] * size for _ in range(size)]
+    centre = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
             r = math.hypot(x - centre, y - centre)
-            if r <= 15.6:
-                pixels[y][x] = NAVY if r > 13.6 else (BLUE if r > 12.6 else WHITE)
+            if r <= 15.6 * k:
+                pixels[y][x] = NAVY if r > 13.6 * k else (BLUE if r > 12.6 * k else WHITE)
+
+    def dot(x, y, colour, width):
+        # A square of `width` pixels around the point; one pixel at 32.
+        half = (width - 1) / 2
+        for dy in range(width):
+            for dx in range(width):
+                pixels[round(y - half) + dy][round(x - half) + dx] = colour
+
+    pen = max(1, round(k))
     # Hour marks at 12, 3, 6 and 9.
     for angle in range(0, 360, 90):
         for r in (10.5, 11.5):
-            x = round(centre + r * math.sin(math.radians(angle)))
-            y = round(centre - r * math.cos(math.radians(angle)))
-            pixels[y][x] = GREY
+            dot(centre + r * k * math.sin(math.radians(angle)), centre - r * k * math.cos(math.radians(angle)), GREY, pen)
 
     def hand(angle, length, colour):
-        for step in range(int(length * 4)):
+        for step in range(int(length * k * 4)):
             r = step / 4
-            x = round(centre + r * math.sin(math.radians(angle)))
-            y = round(centre - r * math.cos(math.radians(angle)))
-            pixels[y][x] = colour
+            dot(centre + r * math.sin(math.radians(angle)), centre - r * math.cos(math.radians(angle)), colour, pen)
 
     hand(300, 7, BLACK)   # ten o'clock
     hand(60, 10, BLACK)   # ten past
     hand(180, 9, RED)     # the second hand
-    for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
-        pixels[int(centre) + dy][int(centre) + dx] = RED
+    hub = 2 * pen
+    for dy in range(hub):
+        for dx in range(hub):
+            pixels[int(centre) - pen + 1 + dy][int(centre) - pen + 1 + dx] = RED
     return pixels
 
 
@@ -73,13 +87,14 @@ def ico(pixels):
 
 
 def png(pixels):
+    size = len(pixels)
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
     rows = b""
     for row in pixels:
         rows += b"\0" + b"".join(
             bytes((0, 0, 0, 0)) if p is None else bytes(PALETTE[p]) + b"\xff" for p in row)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
@@ -88,5 +103,8 @@ if __name__ == "__main__":
     picture = draw()
     with open(folder + "/MAINICON.ico", "wb") as out:
         out.write(ico(picture))
-    with open(folder + "/MAINICON.png", "wb") as out:
-        out.write(png(picture))
+    for size in SIZES:
+        theme = f"{folder}/icons/hicolor/{size}x{size}/apps"
+        os.makedirs(theme, exist_ok=True)
+        with open(theme + "/internet-time-sync.png", "wb") as out:
+            out.write(png(draw(size)))

@@ -11,8 +11,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 binary="$prefix/bin/internet-time-sync"
 rule="$prefix/share/polkit-1/rules.d/50-internet-time-sync.rules"
 test -x "$binary" || { echo "no binary at $binary"; exit 1; }
-test -f "$prefix/share/icons/hicolor/32x32/apps/internet-time-sync.png" || { echo "no icon"; exit 1; }
-test -f "$prefix/share/applications/internet-time-sync.desktop" || { echo "no desktop entry"; exit 1; }
+for size in 32 48 64 128 256; do
+    test -f "$prefix/share/icons/hicolor/${size}x$size/apps/internet-time-sync.png" || { echo "no ${size}-pixel icon"; exit 1; }
+done
+test -f "$prefix/share/applications/com.example.InternetTimeSync.desktop" || { echo "no desktop entry"; exit 1; }
+test -f "$prefix/share/metainfo/com.example.InternetTimeSync.metainfo.xml" || { echo "no AppStream metadata"; exit 1; }
 if [ -n "$(getcap "$binary")" ]; then
     echo "the binary must carry no capability: $(getcap "$binary")"
     exit 1
