@@ -61,7 +61,9 @@ void TEffectGControl::paintEvent(QPaintEvent*)
 
 void TEffectGControl::PaintFrame()
 {
-    Buffer = std::make_unique<TBitmap>(width(), height());
+    // Composed at the screen's pixel ratio, so that the frame is as sharp as the text Qt draws
+    // beside it, under any display scale.
+    Buffer = std::make_unique<TBitmap>(width(), height(), devicePixelRatioF());
     QPainter& canvas = Buffer->Canvas();
     canvas.setFont(font());
     canvas.setPen(FontColor());
