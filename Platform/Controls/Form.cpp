@@ -2,6 +2,7 @@
 
 #include "Platform/Controls/ControlFont.h"
 
+#include <QWindow>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -67,15 +68,34 @@ void TForm::showEvent(QShowEvent* event)
         shownBefore_ = true;
         if (borderStyle_ != bsSizeable)
             setFixedSize(size());
-        const QScreen* screen = position_ == poScreenCenter ? QGuiApplication::primaryScreen() : this->screen();
-        if (position_ != poDesigned && screen != nullptr) {
-            const QRect area = position_ == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
-            QRect placed = frameGeometry();
-            placed.moveCenter(area.center());
-            move(placed.topLeft());
-        }
+        PlaceOnScreen();
+        // A window manager's frame is known only once the window is on the screen.
+        centringPending_ = position_ != poDesigned;
     }
     QDialog::showEvent(event);
+}
+
+void TForm::PlaceOnScreen()
+{
+    const QScreen* screen = position_ == poScreenCenter ? QGuiApplication::primaryScreen() : this->screen();
+    if (position_ == poDesigned || screen == nullptr)
+        return;
+    const QRect area = position_ == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
+    QRect placed = windowHandle() != nullptr ? windowHandle()->frameGeometry() : frameGeometry();
+    placed.moveCenter(area.center());
+    move(placed.topLeft());
+}
+
+void TForm::paintEvent(QPaintEvent* event)
+{
+    // By the first paint the window manager has framed the window: centre it again, the whole
+    // window this time, as the class library centres it. Without a frame nothing moves.
+    if (centringPending_) {
+        centringPending_ = false;
+        if (windowHandle() != nullptr && !windowHandle()->frameMargins().isNull())
+            PlaceOnScreen();
+    }
+    QDialog::paintEvent(event);
 }
 
 void TForm::keyPressEvent(QKeyEvent* event)
@@ -121,3 +141,4 @@ QPoint SnapToWorkArea(const QRect& frame, const QRect& workArea, int buffer)
         result.setY(workArea.bottom() - frame.height() + 1);
     return result;
 }
+

@@ -61,10 +61,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
     void UpdateWindowFlags();
+    // Centres the window, frame included as far as it is known, where Position says.
+    void PlaceOnScreen();
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = TBorderIcons(biSystemMenu | biMinimize | biMaximize);
@@ -73,6 +76,7 @@ private:
     int snapBuffer_ = 10;
     QColor color_;
     bool shownBefore_ = false;
+    bool centringPending_ = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

@@ -21,6 +21,8 @@ XvfbDisplay* display = nullptr;
 TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
 {
     ASSERT_FALSE(display->Name().isEmpty()) << display->Problem().toStdString();
+    const QString windowManager = display->StartWindowManager();
+    ASSERT_TRUE(windowManager.isEmpty()) << windowManager.toStdString();
     TAboutBox dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -29,6 +31,11 @@ TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
     const auto window = display->FindWindow(QStringLiteral("关于..."));
     ASSERT_TRUE(window);
     EXPECT_EQ(display->WindowSize(*window), QSize(400, 169));
+    // Centred on the screen, the window manager's frame included.
+    const QRect frame = display->FrameGeometry(*window);
+    EXPECT_GT(frame.height(), 169) << "the window manager framed it";
+    EXPECT_LE((frame.center() - display->ScreenGeometry().center()).manhattanLength(), 2)
+        << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     const QImage shot = display->Grab(*window);
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(2, 120), QColor(0, 0, 255)) << "the strip's blue";

@@ -33,6 +33,8 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
 {
     XvfbDisplay display;
     ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
+    const QString windowManager = display.StartWindowManager();
+    ASSERT_TRUE(windowManager.isEmpty()) << windowManager.toStdString();
 
     QProcess program;
     program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });  // gone with a crashed test
@@ -44,6 +46,16 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000))
         << "no window titled " << Title.toStdString();
     EXPECT_EQ(display.WindowSize(*window), QSize(376, 84));
+    // Centred on the screen, the window manager's frame included, as the class library centres.
+    QRect frame;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = display.FrameGeometry(*window);
+            return (frame.center() - display.ScreenGeometry().center()).manhattanLength() <= 2;
+        },
+        5000))
+        << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GT(frame.height(), 84) << "the window manager framed it";
 
     // The first tick synchronises. The server in its box cannot be looked up from the namespace,
     // and the program says why on standard error, once; its status line shows the failure text.

@@ -70,6 +70,10 @@ XvfbDisplay::XvfbDisplay()
 
 XvfbDisplay::~XvfbDisplay()
 {
+    if (windowManagerPid_ > 0) {
+        kill(windowManagerPid_, SIGTERM);
+        waitpid(windowManagerPid_, nullptr, 0);
+    }
     if (connection_ != nullptr)
         xcb_disconnect(connection_);
     if (serverPid_ > 0) {
@@ -85,13 +89,49 @@ std::uint32_t XvfbDisplay::Atom(const char* name)
     return reply ? reply->atom : static_cast<std::uint32_t>(XCB_ATOM_NONE);
 }
 
+QString XvfbDisplay::StartWindowManager()
+{
+    if (connection_ == nullptr)
+        return problem_;
+    const QByteArray display = name_.toUtf8();
+    windowManagerPid_ = fork();
+    if (windowManagerPid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int nowhere = open("/dev/null", O_RDWR);
+        dup2(nowhere, STDOUT_FILENO);
+        dup2(nowhere, STDERR_FILENO);
+        setenv("DISPLAY", display.constData(), 1);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // A window manager that runs says so on the root window (EWMH).
+    const std::uint32_t check = Atom("_NET_SUPPORTING_WM_CHECK");
+    for (int tries = 0; tries < 500; ++tries) {
+        const auto reply = Owned(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (reply && xcb_get_property_value_length(reply.get()) == 4)
+            return {};
+        if (waitpid(windowManagerPid_, nullptr, WNOHANG) == windowManagerPid_) {
+            windowManagerPid_ = -1;
+            return "openbox did not start (is the openbox package installed?)";
+        }
+        usleep(20'000);
+    }
+    return "openbox did not take the display";
+}
+
 std::optional<std::uint32_t> XvfbDisplay::FindWindow(const QString& title)
 {
     if (connection_ == nullptr)
         return std::nullopt;
+    return FindWindowBelow(root_, title, 3);
+}
+
+std::optional<std::uint32_t> XvfbDisplay::FindWindowBelow(std::uint32_t parent, const QString& title, int depth)
+{
     const std::uint32_t netWmName = Atom("_NET_WM_NAME");
     const std::uint32_t utf8 = Atom("UTF8_STRING");
-    const auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    const auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr));
     if (!tree)
         return std::nullopt;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -102,14 +142,35 @@ std::optional<std::uint32_t> XvfbDisplay::FindWindow(const QString& title)
             continue;
         const auto name = Owned(xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, children[i], netWmName, utf8, 0, 1024), nullptr));
-        if (!name)
-            continue;
-        const QString windowTitle = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                                      xcb_get_property_value_length(name.get()));
-        if (windowTitle == title)
-            return children[i];
+        if (name) {
+            const QString windowTitle = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                                          xcb_get_property_value_length(name.get()));
+            if (windowTitle == title)
+                return children[i];
+        }
+        if (depth > 1) {
+            if (const auto found = FindWindowBelow(children[i], title, depth - 1))
+                return found;
+        }
     }
     return std::nullopt;
+}
+
+QRect XvfbDisplay::FrameGeometry(std::uint32_t window)
+{
+    // The ancestor that is a child of the root window is the whole window on the screen.
+    std::uint32_t outer = window;
+    for (;;) {
+        const auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, outer), nullptr));
+        if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE)
+            break;
+        outer = tree->parent;
+    }
+    const auto geometry = Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, outer), nullptr));
+    if (!geometry)
+        return {};
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
 }
 
 QSize XvfbDisplay::WindowSize(std::uint32_t window)
