@@ -81,9 +81,14 @@ void TForm::PlaceOnScreen()
     if (position_ == poDesigned || screen == nullptr)
         return;
     const QRect area = position_ == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
-    QRect placed = windowHandle() != nullptr ? windowHandle()->frameGeometry() : frameGeometry();
+    QWindow* window = windowHandle();
+    QRect placed = window != nullptr ? window->frameGeometry() : frameGeometry();
     placed.moveCenter(area.center());
-    move(placed.topLeft());
+    // The window's own call places the frame, whatever the widget has cached of it so far.
+    if (window != nullptr && isVisible())
+        window->setFramePosition(placed.topLeft());
+    else
+        move(placed.topLeft());
 }
 
 void TForm::paintEvent(QPaintEvent* event)

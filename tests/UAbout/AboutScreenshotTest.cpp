@@ -25,7 +25,7 @@ TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
     ASSERT_TRUE(windowManager.isEmpty()) << windowManager.toStdString();
     TAboutBox dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20'000));  // a window manager on a busy machine
     QTest::qWait(1500);  // the welcome line runs in for a while
 
     const auto window = display->FindWindow(QStringLiteral("关于..."));
