@@ -1,6 +1,10 @@
 #include "Platform/Controls/Application.h"
 
+#include "Platform/Graphics/IconImage.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QPixmap>
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
@@ -48,7 +52,10 @@ void InstallFontSubstitutes()
 void InitializeApplication()
 {
     InstallFontSubstitutes();
-    QApplication::setWindowIcon(QIcon(":/MAINICON"));
+    // Read directly: Qt's reader would first load its image-format plugins.
+    QFile file(QStringLiteral(":/MAINICON"));
+    const QImage picture = file.open(QIODevice::ReadOnly) ? DecodeIcon(file.readAll()) : QImage();
+    QApplication::setWindowIcon(picture.isNull() ? QIcon(QStringLiteral(":/MAINICON")) : QIcon(QPixmap::fromImage(picture)));
 }
 
 std::string CurrentExceptionClassName()
