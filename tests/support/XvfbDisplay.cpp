@@ -23,6 +23,16 @@ Reply<T> Owned(T* reply)
     return Reply<T>(reply, &std::free);
 }
 
+// In the child of a fork: the program goes with the test, even one that crashes, and keeps none of
+// the test's output channels open, which CTest would otherwise wait on.
+void QuietChild()
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int nowhere = open("/dev/null", O_RDWR);
+    dup2(nowhere, STDOUT_FILENO);
+    dup2(nowhere, STDERR_FILENO);
+}
+
 }  // namespace
 
 XvfbDisplay::XvfbDisplay()
@@ -36,12 +46,7 @@ XvfbDisplay::XvfbDisplay()
     }
     serverPid_ = fork();
     if (serverPid_ == 0) {
-        // The server goes with the test, even one that crashes, and keeps none of its output
-        // channels open, which CTest would otherwise wait on.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int nowhere = open("/dev/null", O_RDWR);
-        dup2(nowhere, STDOUT_FILENO);
-        dup2(nowhere, STDERR_FILENO);
+        QuietChild();
         close(pipeFds[0]);
         const std::string fd = std::to_string(pipeFds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
@@ -96,10 +101,7 @@ QString XvfbDisplay::StartWindowManager()
     const QByteArray display = name_.toUtf8();
     windowManagerPid_ = fork();
     if (windowManagerPid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int nowhere = open("/dev/null", O_RDWR);
-        dup2(nowhere, STDOUT_FILENO);
-        dup2(nowhere, STDERR_FILENO);
+        QuietChild();
         setenv("DISPLAY", display.constData(), 1);
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
