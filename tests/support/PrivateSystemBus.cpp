@@ -105,7 +105,9 @@ QString PrivateSystemBus::StartService(const QString& program, const QStringList
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Errors show in the test's output; the mock's log of every call would only bury them.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
     DieWithParent(*process);
     process->start(program, arguments);
     if (!process->waitForStarted(5000))
