@@ -49,10 +49,10 @@ row("running text, instructions per frame", int(read("instructions.runstr")) / f
 row("running text, CPU at 50 frames/s (Xvfb)", float(read("live")), float(read("plain-live")), "%", "< 3.5 %", 3.5,
     absolute=True)
 row("start-up to first paint, offscreen, median", startup("offscreen", "StartupProgram"),
-    startup("offscreen", "MinimalProgram"), "ms", "≤ 1.15 ×", 1.15)
+    startup("offscreen", "MinimalProgram"), "ms", "≤ 1.10 ×", 1.10)
 row("start-up to first paint, Xvfb, median", startup("xvfb", "StartupProgram"),
-    startup("xvfb", "MinimalProgram"), "ms", "≤ 1.15 ×", 1.15)
-row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("MinimalProgram") / 1024, "MiB", "≤ 1.2 ×", 1.2)
+    startup("xvfb", "MinimalProgram"), "ms", "≤ 1.10 ×", 1.10)
+row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("MinimalProgram") / 1024, "MiB", "≤ 1.15 ×", 1.15)
 row("idle main window, CPU over 60 s", float(read("idle")), 0, "%", "< 0.1 %", 0.1)
 
 print(f"Measured {datetime.date.today()} on {os.cpu_count()} cores.\n")
