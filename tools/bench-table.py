@@ -52,6 +52,8 @@ row("start-up to first paint, offscreen, median", startup("offscreen", "StartupP
     startup("offscreen", "MinimalProgram"), "ms", "≤ 1.10 ×", 1.10)
 row("start-up to first paint, Xvfb, median", startup("xvfb", "StartupProgram"),
     startup("xvfb", "MinimalProgram"), "ms", "≤ 1.10 ×", 1.10)
+row("start-up to first paint, instructions (callgrind)", int(read("instructions.StartupProgram")) / 1e6,
+    int(read("instructions.MinimalProgram")) / 1e6, "M", "≤ 1.10 ×", 1.10)
 row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("MinimalProgram") / 1024, "MiB", "≤ 1.15 ×", 1.15)
 row("idle main window, CPU over 60 s", float(read("idle")), 0, "%", "< 0.1 %", 0.1)
 

@@ -53,6 +53,12 @@ for program in StartupProgram MinimalProgram; do
     done
 done
 
+echo "== Start-up: instructions to the first paint (callgrind; the same on every run)"
+for program in StartupProgram MinimalProgram; do
+    QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$program" "$bin/$program" 2>&1 |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p' > "$out/instructions.$program"
+done
+
 echo "== Idle main window: CPU share over 60 s (in a namespace)"
 "$netns" "$bin/IdleProgram" 60 2>/dev/null | tail -n 1 > "$out/idle"
 
