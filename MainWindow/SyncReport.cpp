@@ -11,6 +11,12 @@ QString Seconds(double seconds)
     return (seconds >= 0 ? QStringLiteral("+") : QString()) + QString::number(seconds, 'f', 3);
 }
 
+// "text：detail。", or "text。" when there is nothing to add.
+QString WithDetail(const QString& text, const QString& detail)
+{
+    return detail.isEmpty() ? text + QStringLiteral("。") : text + QStringLiteral("：") + detail + QStringLiteral("。");
+}
+
 }  // namespace
 
 QString SyncReportText(const TSyncReport& r)
@@ -25,7 +31,7 @@ QString SyncReportText(const TSyncReport& r)
     case TSyncCause::HostNotFound:
         return QStringLiteral("找不到服务器%1。").arg(server);
     case TSyncCause::NetworkError:
-        return QStringLiteral("无法与服务器%1通信：%2。").arg(server, r.Detail);
+        return WithDetail(QStringLiteral("无法与服务器%1通信").arg(server), r.Detail);
     case TSyncCause::NoReply:
         return QStringLiteral("服务器%1在 %2 秒内没有应答。").arg(server, r.Detail);
     case TSyncCause::ReplyTooShort:
@@ -43,7 +49,7 @@ QString SyncReportText(const TSyncReport& r)
     case TSyncCause::NoTransmitTime:
         return QStringLiteral("服务器%1的应答中没有时间。").arg(server);
     case TSyncCause::ZoneUnreadable:
-        return QStringLiteral("无法读取本机的时区：%1。").arg(r.Detail);
+        return WithDetail(QStringLiteral("无法读取本机的时区"), r.Detail);
     case TSyncCause::AutomaticSyncOn:
         return QStringLiteral("系统的自动时间同步已开启，时钟由它管理，本程序不能设置"
                               "（服务器与本机时钟相差 %1 秒）。执行“timedatectl set-ntp false”可将时钟交给本程序。")
@@ -53,11 +59,11 @@ QString SyncReportText(const TSyncReport& r)
     case TSyncCause::NoTimeService:
         return QStringLiteral("系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。");
     case TSyncCause::TimeServiceError:
-        return QStringLiteral("时间服务未能设置时钟：%1。").arg(r.Detail);
+        return WithDetail(QStringLiteral("时间服务未能设置时钟"), r.Detail);
     case TSyncCause::ClockError:
-        return QStringLiteral("系统拒绝设置时钟：%1。").arg(r.Detail);
+        return WithDetail(QStringLiteral("系统拒绝设置时钟"), r.Detail);
     case TSyncCause::UnexpectedError:
-        return QStringLiteral("同步时出错：%1。").arg(r.Detail);
+        return WithDetail(QStringLiteral("同步时出错"), r.Detail);
     }
     return {};
 }

@@ -39,6 +39,7 @@ TEST(SyncReportTest, EachCauseHasItsOwnText)
         {C::NoTimeService, "", 0, "系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。"},
         {C::TimeServiceError, "org.example.Failed: no", 0, "时间服务未能设置时钟：org.example.Failed: no。"},
         {C::ClockError, "Invalid argument", 0, "系统拒绝设置时钟：Invalid argument。"},
+        {C::ClockError, "", 0, "系统拒绝设置时钟。"},
         {C::UnexpectedError, "Exception: broken", 0, "同步时出错：Exception: broken。"},
     };
     for (const TextCase& c : cases) {
