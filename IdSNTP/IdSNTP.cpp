@@ -39,10 +39,8 @@ TDateTime TIdSNTP::ServerTime()
     DiscardPending();
     SendBuffer(TIdBytes(request.begin(), request.end()));
 
-    // The wait blocks the window, so it is never unbounded, whatever ReceiveTimeout says. A
-    // datagram over BufferSize (48) bytes never gets here: the receive raises 10040 for it.
-    const int timeoutMs = ReceiveTimeout() > 0 ? ReceiveTimeout() : ReplyTimeoutMs;
-    const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A datagram over BufferSize (48) bytes never gets here: the receive raises 10040 for it.
+    const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs());
     for (;;) {
         const std::optional<TIdBytes> datagram = ReceiveBuffer(deadline);
         if (!datagram) {

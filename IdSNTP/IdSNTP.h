@@ -39,6 +39,10 @@ public:
     // used; sets LastOutcome(). The step of ServerTime after the wait.
     TDateTime TimeOfReply(const SntpPacket& reply);
 
+    // How long an exchange waits for its reply, in milliseconds: ReceiveTimeout, or ReplyTimeoutMs
+    // where that sets no limit, since the wait blocks the window.
+    int ReplyWaitMs() const { return ReceiveTimeout() > 0 ? ReceiveTimeout() : ReplyTimeoutMs; }
+
     TSntpOutcome LastOutcome() const { return lastOutcome_; }
     // The last reply that answered our request, whether usable or not.
     const SntpPacket& LastReply() const { return lastReply_; }

@@ -83,23 +83,12 @@ TSyncReport FailedExchange(const TIdSNTP& sntp)
     const TSntpOutcome outcome = sntp.LastOutcome();
     QString detail;
     if (outcome == TSntpOutcome::NoReply)
-        detail = QString::number((sntp.ReceiveTimeout() > 0 ? sntp.ReceiveTimeout() : TIdSNTP::ReplyTimeoutMs) / 1000.0);
+        detail = QString::number(sntp.ReplyWaitMs() / 1000.0);
     else if (outcome == TSntpOutcome::KissOfDeath)
         detail = QString::fromStdString(KissCode(sntp.LastReply()));
     else if (outcome == TSntpOutcome::StratumTooHigh)
         detail = QString::number(sntp.LastReply()[SntpField::Stratum]);
     return Failure(CauseOf(outcome), detail);
-}
-
-QString CurrentExceptionText()
-{
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return QString::fromStdString(CurrentExceptionClassName()) + QStringLiteral(": ") + QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 }  // namespace
@@ -115,7 +104,7 @@ TSyncReport Synchronize(TIdSNTP& sntp)
     } catch (const EIdTimeZoneError& error) {
         report = Failure(TSyncCause::ZoneUnreadable, QString::fromStdString(error.Message()));
     } catch (...) {
-        report = Failure(TSyncCause::UnexpectedError, CurrentExceptionText());
+        report = Failure(TSyncCause::UnexpectedError, QString::fromStdString(CurrentExceptionText()));
     }
     report.Server = sntp.Host();
     return report;
@@ -139,7 +128,7 @@ TSyncReport SetClockFromServer(TDateTime serverTime)
         report.Cause = TSyncCause::Synchronised;
     } catch (...) {
         // The clock may be set already; SyncedAt says so. The status line shows the failure.
-        report.Detail = CurrentExceptionText();
+        report.Detail = QString::fromStdString(CurrentExceptionText());
         report.StatusText = SyncFailedText;
     }
     return report;

@@ -70,15 +70,20 @@ std::string CurrentExceptionClassName()
     return name;
 }
 
-void ReportCurrentException()
+std::string CurrentExceptionText()
 {
     try {
         throw;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", CurrentExceptionClassName().c_str(), error.what());
+        return CurrentExceptionClassName() + ": " + error.what();
     } catch (...) {
-        std::fprintf(stderr, "%s\n", CurrentExceptionClassName().c_str());
+        return CurrentExceptionClassName();
     }
+}
+
+void ReportCurrentException()
+{
+    std::fprintf(stderr, "%s\n", CurrentExceptionText().c_str());
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -28,7 +28,11 @@ using TFormFactory = std::function<std::unique_ptr<QWidget>()>;
 // ends the program before anything is shown, reported with its class and message; status 1.
 int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm);
 
-// Writes "<class>: <message>" for the exception being handled; for use inside a catch block.
+// "<class>: <message>" for the exception being handled (the class alone for one that is no
+// std::exception); for use inside a catch block.
+std::string CurrentExceptionText();
+
+// Writes CurrentExceptionText() on standard error; for use inside a catch block.
 void ReportCurrentException();
 
 // The parts of RunApplication that need an application object already.
