@@ -23,16 +23,17 @@ class TIdSNTP : public TIdUDPClient {
 public:
     static constexpr int NtpPort = 123;
 
-    // The window is frozen while it waits, so the wait must be short; two seconds are ample for a
-    // server anywhere on the Internet.
+    // Two seconds are ample for a server anywhere on the Internet; a reply later than that is too
+    // old to set a clock by.
     static constexpr int ReplyTimeoutMs = 2000;
 
     explicit TIdSNTP(QObject* owner = nullptr);
 
     // One exchange with Host:Port. Returns the server's transmit time as local time, cut to the
     // millisecond, or 0 when no usable reply came within the time-out (LastOutcome() tells why).
-    // Throws the network layer's exceptions (a datagram over 48 bytes among them: 10040) and
-    // EIdTimeZoneError when the time zone cannot be read.
+    // Throws the network layer's exceptions (a datagram over 48 bytes among them: 10040),
+    // EIdTimeZoneError when the time zone cannot be read, and EAbort when the calling thread's
+    // abort signal ends a wait.
     TDateTime ServerTime();
 
     // The time a reply that answers our request gives, as local time, or 0 when it must not be
@@ -40,7 +41,7 @@ public:
     TDateTime TimeOfReply(const SntpPacket& reply);
 
     // How long an exchange waits for its reply, in milliseconds: ReceiveTimeout, or ReplyTimeoutMs
-    // where that sets no limit, since the wait blocks the window.
+    // where that sets no limit, since an exchange must end.
     int ReplyWaitMs() const { return ReceiveTimeout() > 0 ? ReceiveTimeout() : ReplyTimeoutMs; }
 
     TSntpOutcome LastOutcome() const { return lastOutcome_; }

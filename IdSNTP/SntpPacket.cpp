@@ -67,6 +67,15 @@ std::string KissCode(const SntpPacket& reply)
     return code;
 }
 
+TKissRequest KissRequestOf(const std::string& code)
+{
+    if (code == "DENY" || code == "RSTR")
+        return TKissRequest::Stop;
+    if (code == "RATE")
+        return TKissRequest::SlowDown;
+    return TKissRequest::None;
+}
+
 bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request)
 {
     return ReadTimestamp(reply, SntpField::OriginateTimestamp)

@@ -46,6 +46,11 @@ TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply);
 // "DENY"); empty when those bytes are not printable.
 std::string KissCode(const SntpPacket& reply);
 
+// What a kiss code asks of the client (RFC 5905, 7.4): DENY and RSTR to stop sending to the
+// server, RATE to send less often. Any other code, or none, asks nothing in particular.
+enum class TKissRequest { None, Stop, SlowDown };
+TKissRequest KissRequestOf(const std::string& code);
+
 // True when the reply's Originate Timestamp repeats the request's Transmit Timestamp, so that it
 // answers this request and not an earlier one, nor comes from a sender who never saw it.
 bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request);

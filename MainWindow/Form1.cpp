@@ -1,9 +1,8 @@
 #include "MainWindow/Form1.h"
 
+#include "MainWindow/SyncWorker.h"
 #include "Platform/System/TickCount.h"
 #include "UAbout/AboutBox.h"
-
-#include <cmath>
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
@@ -17,24 +16,32 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     IdSNTP = new TIdSNTP(this);
     IdSNTP->setObjectName(QStringLiteral("IdSNTP"));
     IdSNTP->SetPort(TIdSNTP::NtpPort);
+
+    Worker = new TSyncWorker(this);
+    connect(Worker, &TSyncWorker::Finished, this, &TForm1::SynchronizeClockEnded);
 }
 
-void TForm1::SynchronizeClock()
+void TForm1::SynchronizeClock(TSyncStart start)
 {
+    if (start == TSyncStart::None)
+        return;
     IdSNTP->SetHost(cbServer->currentText());
-    const TSyncReport report = Synchronize(*IdSNTP);
-    if (report.SyncedAt != 0)
-        LastSyncTime = report.SyncedAt;
-    if (report.Cause == TSyncCause::Synchronised) {
-        failuresInARow_ = 0;
-    } else {
-        ++failuresInARow_;
-        retryAt_ = GetTickCount64() + RetryWaitMs(failuresInARow_);
-    }
-    Show(report);
+    Worker->Start({.Host = IdSNTP->Host(),
+                   .Port = IdSNTP->Port(),
+                   .ReceiveTimeout = IdSNTP->ReceiveTimeout(),
+                   .MayAsk = start == TSyncStart::Click});
 }
 
-void TForm1::Show(const TSyncReport& report)
+void TForm1::SynchronizeClockEnded(const TSyncReport& report)
+{
+    const TSyncStart next = Schedule.Finished(report, GetTickCount64());
+    ShowSyncReport(report);
+    emit SynchronizationEnded();
+    // The click that came while this one ran.
+    SynchronizeClock(next);
+}
+
+void TForm1::ShowSyncReport(const TSyncReport& report)
 {
     sb->SetSimpleText(report.StatusText);
     sb->setToolTip(SyncReportText(report));
@@ -50,16 +57,15 @@ void TForm1::Show(const TSyncReport& report)
 
 void TForm1::Timer1Timer(QObject*)
 {
-    // While a retry waits, a tick costs nothing; the monotonic count is not moved by a clock step.
-    if (failuresInARow_ > 0 && GetTickCount64() < retryAt_)
+    // While one runs, a tick costs nothing; the monotonic count is not moved by a clock step.
+    if (Schedule.InFlight())
         return;
-    if (std::fabs(Now() - LastSyncTime) >= SyncPeriodDays)
-        SynchronizeClock();
+    SynchronizeClock(Schedule.Tick(Now(), GetTickCount64(), cbServer->currentText()));
 }
 
 void TForm1::Button1Click(QObject*)
 {
-    SynchronizeClock();
+    SynchronizeClock(Schedule.Click());
 }
 
 void TForm1::CheckBox1Click(QObject*)

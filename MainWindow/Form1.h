@@ -2,16 +2,21 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
+#include "MainWindow/SyncSchedule.h"
 #include "MainWindow/Synchronization.h"
 #include "Platform/Controls/Form.h"
 #include "Platform/Controls/Timer.h"
 #include "Platform/System/DateTime.h"
 #include "ui_Form1.h"
 
-#include <cstdint>
+class TSyncWorker;
 
 // The controls from the stored layout (Form1.ui) are public members, as the layout's components
 // are; the timer and the SNTP client, which a layout of widgets cannot hold, are made here.
+//
+// A synchronisation runs on a worker (TSyncWorker) with a client of its own; IdSNTP holds the
+// settings it starts from (Host, copied from the server box each time, Port and ReceiveTimeout).
+// When one is due and what a tick or click during one does is the schedule's (TSyncSchedule).
 class TForm1 : public TForm, public Ui::Form1 {
     Q_OBJECT
 
@@ -22,15 +27,17 @@ public:
     TIdSNTP* IdSNTP;
 
     // When the clock was last set from the server; 0 until the first success.
-    TDateTime lastSyncTime() const { return LastSyncTime; }
+    TDateTime lastSyncTime() const { return Schedule.LastSyncTime(); }
 
     // How the last synchronisation ended, as its tooltip tells it.
     const TSyncReport& lastReport() const { return lastReport_; }
 
-    // Failed synchronisations since the last success, and the monotonic time (GetTickCount64)
-    // before which the timer does not try again.
-    int failuresInARow() const { return failuresInARow_; }
-    std::uint64_t retryAt() const { return retryAt_; }
+    // The ticks, clicks and outcomes so far, as the schedule keeps them.
+    const TSyncSchedule& schedule() const { return Schedule; }
+
+signals:
+    // A synchronisation has ended and its outcome is on the status bar.
+    void SynchronizationEnded();
 
 public slots:
     void Timer1Timer(QObject* Sender = nullptr);
@@ -39,11 +46,11 @@ public slots:
     void Button2Click(QObject* Sender = nullptr);
 
 private:
-    void SynchronizeClock();
-    void Show(const TSyncReport& report);
+    void SynchronizeClock(TSyncStart start);
+    void SynchronizeClockEnded(const TSyncReport& report);
+    void ShowSyncReport(const TSyncReport& report);
 
-    TDateTime LastSyncTime = 0;
+    TSyncSchedule Schedule;
+    TSyncWorker* Worker;
     TSyncReport lastReport_;
-    int failuresInARow_ = 0;
-    std::uint64_t retryAt_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "MainWindow/SyncReport.h"
 
+#include "MainWindow/SyncSchedule.h"
 #include "Platform/System/FormatDateTime.h"
 
 Q_LOGGING_CATEGORY(lcSync, "internet-time-sync.sync")
@@ -30,6 +31,8 @@ QString SyncReportText(const TSyncReport& r)
             .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS.ZZZ"), r.ServerTime), Seconds(r.StepSeconds));
     case TSyncCause::HostNotFound:
         return QStringLiteral("找不到服务器%1。").arg(server);
+    case TSyncCause::LookupTimedOut:
+        return QStringLiteral("查找服务器%1的地址超时。").arg(server);
     case TSyncCause::NetworkError:
         return WithDetail(QStringLiteral("无法与服务器%1通信").arg(server), r.Detail);
     case TSyncCause::NoReply:
@@ -44,6 +47,11 @@ QString SyncReportText(const TSyncReport& r)
         if (r.Detail.isEmpty())
             return QStringLiteral("服务器%1的应答层数为 0，未采用它的时间。").arg(server);
         return QStringLiteral("服务器%1拒绝提供时间（层数 0，代码 %2）。").arg(server, r.Detail);
+    case TSyncCause::ServerSaysStop:
+        return QStringLiteral("服务器%1拒绝提供时间（代码 %2），不再自动向它请求。").arg(server, r.Detail);
+    case TSyncCause::ServerSaysSlowDown:
+        return QStringLiteral("服务器%1要求降低请求频率（代码 %2），%3 秒后再自动向它请求。")
+            .arg(server, r.Detail, QString::number(MaxRetryWaitMs / 1000));
     case TSyncCause::StratumTooHigh:
         return QStringLiteral("服务器%1的层数为 %2，超过 15，未采用它的时间。").arg(server, r.Detail);
     case TSyncCause::NoTransmitTime:
@@ -74,12 +82,15 @@ const char* SyncCauseName(TSyncCause cause)
     case TSyncCause::None: return "None";
     case TSyncCause::Synchronised: return "Synchronised";
     case TSyncCause::HostNotFound: return "HostNotFound";
+    case TSyncCause::LookupTimedOut: return "LookupTimedOut";
     case TSyncCause::NetworkError: return "NetworkError";
     case TSyncCause::NoReply: return "NoReply";
     case TSyncCause::ReplyTooShort: return "ReplyTooShort";
     case TSyncCause::ReplyTooLong: return "ReplyTooLong";
     case TSyncCause::LeapAlarm: return "LeapAlarm";
     case TSyncCause::KissOfDeath: return "KissOfDeath";
+    case TSyncCause::ServerSaysStop: return "ServerSaysStop";
+    case TSyncCause::ServerSaysSlowDown: return "ServerSaysSlowDown";
     case TSyncCause::StratumTooHigh: return "StratumTooHigh";
     case TSyncCause::NoTransmitTime: return "NoTransmitTime";
     case TSyncCause::ZoneUnreadable: return "ZoneUnreadable";

@@ -14,12 +14,15 @@ enum class TSyncCause {
     None,              // nothing has run yet
     Synchronised,      // the clock was set from the server
     HostNotFound,      // the server's name was not found
+    LookupTimedOut,    // no name server answered in time
     NetworkError,      // the request could not be sent or the reply received
     NoReply,           // nothing answered within the time-out
     ReplyTooShort,     // the reply was shorter than an SNTP message
     ReplyTooLong,      // the reply was longer than an SNTP message
     LeapAlarm,         // the server says its own clock is not synchronised
     KissOfDeath,       // stratum 0: the server gives no time, maybe with a kiss code
+    ServerSaysStop,    // kiss code DENY or RSTR: the timer asks this server no more
+    ServerSaysSlowDown, // kiss code RATE: the timer waits its longest before asking again
     StratumTooHigh,    // stratum above 15
     NoTransmitTime,    // the reply carries no time
     ZoneUnreadable,    // this machine's time zone could not be read

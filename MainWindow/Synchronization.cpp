@@ -6,7 +6,6 @@
 #include "Platform/System/FormatDateTime.h"
 #include "Platform/System/LocalTime.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace {
@@ -62,6 +61,9 @@ TSyncCause CauseOfSocketError(int code)
     case Id_WSAHOST_NOT_FOUND:
     case Id_WSANO_DATA:
         return TSyncCause::HostNotFound;
+    case Id_WSATRY_AGAIN:
+        // The resolver's "try again": no name server answered within its time-outs.
+        return TSyncCause::LookupTimedOut;
     case Id_WSAEMSGSIZE:
         return TSyncCause::ReplyTooLong;
     default:
@@ -84,9 +86,18 @@ TSyncReport FailedExchange(const TIdSNTP& sntp)
     QString detail;
     if (outcome == TSntpOutcome::NoReply)
         detail = QString::number(sntp.ReplyWaitMs() / 1000.0);
-    else if (outcome == TSntpOutcome::KissOfDeath)
-        detail = QString::fromStdString(KissCode(sntp.LastReply()));
-    else if (outcome == TSntpOutcome::StratumTooHigh)
+    else if (outcome == TSntpOutcome::KissOfDeath) {
+        const std::string code = KissCode(sntp.LastReply());
+        switch (KissRequestOf(code)) {
+        case TKissRequest::Stop:
+            return Failure(TSyncCause::ServerSaysStop, QString::fromStdString(code));
+        case TKissRequest::SlowDown:
+            return Failure(TSyncCause::ServerSaysSlowDown, QString::fromStdString(code));
+        case TKissRequest::None:
+            detail = QString::fromStdString(code);
+            break;
+        }
+    } else if (outcome == TSntpOutcome::StratumTooHigh)
         detail = QString::number(sntp.LastReply()[SntpField::Stratum]);
     return Failure(CauseOf(outcome), detail);
 }
@@ -134,8 +145,3 @@ TSyncReport SetClockFromServer(TDateTime serverTime)
     return report;
 }
 
-std::uint64_t RetryWaitMs(int failuresInARow)
-{
-    const int exponent = std::clamp(failuresInARow + 3, 4, 10);
-    return (std::uint64_t{1} << exponent) * 1000;
-}

@@ -1,12 +1,19 @@
 #include "Platform/Clock/TimeDateService.h"
 
+#include "Platform/System/AbortSignal.h"
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/LastError.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QUuid>
+
+#include <optional>
 
 #include <cerrno>
 
@@ -79,6 +86,27 @@ bool Refuse(TClockRefusal refusal, const QString& detail)
     return false;
 }
 
+// Waits for the service's answer or the thread's abort signal, whichever comes first. The loop is
+// the calling thread's own: the program calls this on its synchronisation worker, never on the GUI
+// thread, so nothing of the window's runs inside it.
+QDBusMessage AwaitReply(QDBusPendingCall pending)
+{
+    const TAbortSignal* abort = ThreadAbortSignal();
+    QDBusPendingCallWatcher watcher(pending);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    std::optional<QSocketNotifier> aborted;
+    if (abort != nullptr) {
+        aborted.emplace(abort->Handle(), QSocketNotifier::Read);
+        QObject::connect(&*aborted, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
+    if (!watcher.isFinished() && !(abort != nullptr && abort->Raised()))
+        loop.exec();
+    if (!watcher.isFinished())
+        return {};
+    return watcher.reply();
+}
+
 }  // namespace
 
 bool SetTimeThroughService(const timespec& target)
@@ -95,9 +123,9 @@ bool SetTimeThroughService(const timespec& target)
         + (static_cast<qint64>(target.tv_nsec) - now.tv_nsec) / 1000;
     call << offsetUs << true /* relative */ << false /* interactive */;
 
-    // A plain blocking call: a nested event loop would let the next tick start a synchronisation
-    // inside this one.
-    const QDBusMessage reply = bus.Connection().call(call, QDBus::Block, TimeServiceTimeoutMs);
+    const QDBusMessage reply = AwaitReply(bus.Connection().asyncCall(call, TimeServiceTimeoutMs));
+    if (reply.type() == QDBusMessage::InvalidMessage)
+        return Refuse(TClockRefusal::TimeServiceError, QStringLiteral("aborted before the service answered"));
     if (reply.type() == QDBusMessage::ReplyMessage) {
         SetLastError(0);
         SetLastClockChangeError(TClockRefusal::None);

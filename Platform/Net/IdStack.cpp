@@ -1,15 +1,25 @@
 #include "Platform/Net/IdStack.h"
 
 #include "Platform/Net/IdException.h"
+#include "Platform/System/AbortSignal.h"
 #include "Platform/System/LastError.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -21,7 +31,7 @@ std::mutex stackLock;
 std::unique_ptr<SocketLibrary> library;
 int users = 0;
 
-EIdSocketError LookupError(int code)
+EIdSocketError LookupError(int code, int savedErrno = 0)
 {
     switch (code) {
     case EAI_NONAME:
@@ -32,9 +42,112 @@ EIdSocketError LookupError(int code)
     case EAI_ADDRFAMILY:
         return {Id_WSANO_DATA, gai_strerror(code)};
     case EAI_SYSTEM:
-        return {errno, SysErrorMessage(errno)};
+        return {savedErrno, SysErrorMessage(static_cast<DWORD>(savedErrno))};
     default:
         return {Id_WSANO_RECOVERY, gai_strerror(code)};
+    }
+}
+
+using AddrInfoList = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+
+std::vector<TIdPeer> PeersOf(const addrinfo* list)
+{
+    std::vector<TIdPeer> peers;
+    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        TIdPeer peer;
+        if (entry->ai_family == AF_INET) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            peer.Family = TIdPeer::TFamily::IPv4;
+            std::memcpy(peer.Address.data(), &address->sin_addr, 4);
+        } else if (entry->ai_family == AF_INET6) {
+            const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
+            peer.Family = TIdPeer::TFamily::IPv6;
+            std::memcpy(peer.Address.data(), &address->sin6_addr, 16);
+            peer.ScopeId = address->sin6_scope_id;
+        } else {
+            continue;
+        }
+        // The resolver gives each address once per socket type; we asked for datagrams only.
+        if (std::find(peers.begin(), peers.end(), peer) == peers.end())
+            peers.push_back(peer);
+    }
+    return peers;
+}
+
+// An address literal, converted without asking anyone. Only the strict forms: a dotted four-part
+// IPv4 address, or text with a colon that is an IPv6 address (with a scope, "fe80::1%eth0").
+std::optional<std::vector<TIdPeer>> Literal(const std::string& name)
+{
+    in_addr v4{};
+    if (inet_pton(AF_INET, name.c_str(), &v4) == 1)
+        return std::vector<TIdPeer>{TIdPeer::IPv4(ntohl(v4.s_addr))};
+    if (name.find(':') == std::string::npos)
+        return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0)
+        return std::nullopt;
+    const AddrInfoList owner(found, &freeaddrinfo);
+    return PeersOf(found);
+}
+
+// One lookup on a helper thread. Shared by the helper and the caller, so that a caller that stops
+// waiting leaves the helper with everything it writes to.
+struct PendingLookup {
+    explicit PendingLookup(std::string host) : name(std::move(host)), done(eventfd(0, EFD_CLOEXEC)) {}
+    ~PendingLookup()
+    {
+        if (done >= 0)
+            close(done);
+    }
+    PendingLookup(const PendingLookup&) = delete;
+    PendingLookup& operator=(const PendingLookup&) = delete;
+
+    void Run()
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        const int result = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+        const int error = errno;
+        {
+            const std::lock_guard guard(lock);
+            code = result;
+            savedErrno = error;
+            list.reset(found);
+        }
+        const std::uint64_t one = 1;
+        while (write(done, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+
+    const std::string name;
+    const int done;  // readable once Run has finished
+    std::mutex lock;
+    int code = 0;
+    int savedErrno = 0;
+    AddrInfoList list{nullptr, &freeaddrinfo};
+};
+
+// Waits until the lookup is done or the thread's abort signal is raised.
+void AwaitLookup(const PendingLookup& lookup)
+{
+    const TAbortSignal* abort = ThreadAbortSignal();
+    pollfd waits[2] = {{lookup.done, POLLIN, 0}, {abort != nullptr ? abort->Handle() : -1, POLLIN, 0}};
+    for (;;) {
+        const int ready = poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            throw EIdSocketError(errno, SysErrorMessage(static_cast<DWORD>(errno)));
+        if (waits[1].revents != 0)
+            throw EAbort();
+        if (waits[0].revents != 0)
+            return;
     }
 }
 
@@ -60,28 +173,28 @@ int TIdStack::Users()
     return users;
 }
 
-std::uint32_t TIdStack::ResolveIPv4(const QString& host)
+std::vector<TIdPeer> TIdStack::Resolve(const QString& host)
 {
-    const QByteArray name = host.toUtf8();
+    const QByteArray utf8 = host.toUtf8();
     // A name with a NUL in it would be looked up cut short, as another name.
-    if (name.contains('\0'))
+    if (utf8.contains('\0'))
         throw LookupError(EAI_NONAME);
+    const std::string name = utf8.toStdString();
+    if (auto literal = Literal(name))
+        return *literal;
 
-    in_addr address{};
-    if (inet_pton(AF_INET, name.constData(), &address) == 1)
-        return ntohl(address.s_addr);
+    CheckThreadAbort();
+    auto lookup = std::make_shared<PendingLookup>(name);
+    if (lookup->done < 0)
+        throw EIdSocketError(errno, SysErrorMessage(static_cast<DWORD>(errno)));
+    std::thread([lookup] { lookup->Run(); }).detach();
+    AwaitLookup(*lookup);
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    const int code = getaddrinfo(name.constData(), nullptr, &hints, &found);
-    if (code != 0)
-        throw LookupError(code);
-    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(found, &freeaddrinfo);
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET)
-            return ntohl(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
-    }
-    throw LookupError(EAI_NODATA);
+    const std::lock_guard guard(lookup->lock);
+    if (lookup->code != 0)
+        throw LookupError(lookup->code, lookup->savedErrno);
+    std::vector<TIdPeer> peers = PeersOf(lookup->list.get());
+    if (peers.empty())
+        throw LookupError(EAI_NODATA);
+    return peers;
 }

@@ -2,19 +2,30 @@
 // first network component, released with the last, and the name lookup it offers.
 #pragma once
 
+#include "Platform/Net/IdPeer.h"
+
 #include <QString>
 
-#include <cstdint>
+#include <vector>
 
 class TIdStack {
 public:
-    // Counted under the pack's one lock; the first Acquire starts the socket library.
+    // Counted under the pack's one lock, since components live on more than one thread; the first
+    // Acquire starts the socket library.
     static void Acquire();
     static void Release();
     static int Users();
 
-    // Host-order IPv4 address of a host: a dotted four-part decimal address as it stands, any
-    // other text (the empty one included) through the system's lookup, taking its first IPv4
-    // address. No cache. Throws EIdSocketError with the lookup's code when that fails.
-    static std::uint32_t ResolveIPv4(const QString& host);
+    // The addresses of a host, in the resolver's order of preference (ports 0). An IPv4 address in
+    // dotted four-part decimal or an IPv6 address is used as it stands; any other text, the empty
+    // one included, goes to the system's lookup. No cache.
+    //
+    // The lookup keeps the resolver's own limits (a dead name server costs its full time-out), so
+    // it runs on a helper thread and the caller waits for it, or for its thread's abort signal: on
+    // that, EAbort is thrown and the lookup is left to finish on its own.
+    //
+    // Throws EIdSocketError with the lookup's code: Id_WSAHOST_NOT_FOUND when the name does not
+    // exist, Id_WSATRY_AGAIN when no name server answered in time, Id_WSANO_DATA when the name has
+    // no address.
+    static std::vector<TIdPeer> Resolve(const QString& host);
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/Net/IdException.h"
 #include "Platform/Net/IdStack.h"
+#include "Platform/System/AbortSignal.h"
 #include "Platform/System/LastError.h"
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -23,19 +25,74 @@ EIdSocketError SocketError(int code)
     return {code, SysErrorMessage(static_cast<DWORD>(code))};
 }
 
-sockaddr_in ToSockaddr(const TIdPeer& peer)
+// Either kind of socket address, as the calls take it.
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+    sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+};
+
+SocketAddress ToSockaddr(const TIdPeer& peer)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(peer.Address);
-    address.sin_port = htons(peer.Port);
-    return address;
+    SocketAddress result;
+    if (peer.Family == TIdPeer::TFamily::IPv4) {
+        auto* address = reinterpret_cast<sockaddr_in*>(&result.storage);
+        address->sin_family = AF_INET;
+        std::memcpy(&address->sin_addr, peer.Address.data(), 4);
+        address->sin_port = htons(peer.Port);
+        result.length = sizeof(sockaddr_in);
+    } else {
+        auto* address = reinterpret_cast<sockaddr_in6*>(&result.storage);
+        address->sin6_family = AF_INET6;
+        std::memcpy(&address->sin6_addr, peer.Address.data(), 16);
+        address->sin6_scope_id = peer.ScopeId;
+        address->sin6_port = htons(peer.Port);
+        result.length = sizeof(sockaddr_in6);
+    }
+    return result;
+}
+
+// The sender of a datagram, compared by address and port; nullopt for another family.
+std::optional<TIdPeer> FromSockaddr(const SocketAddress& source)
+{
+    TIdPeer peer;
+    if (source.storage.ss_family == AF_INET) {
+        const auto* address = reinterpret_cast<const sockaddr_in*>(&source.storage);
+        std::memcpy(peer.Address.data(), &address->sin_addr, 4);
+        peer.Port = ntohs(address->sin_port);
+        return peer;
+    }
+    if (source.storage.ss_family == AF_INET6) {
+        const auto* address = reinterpret_cast<const sockaddr_in6*>(&source.storage);
+        peer.Family = TIdPeer::TFamily::IPv6;
+        std::memcpy(peer.Address.data(), &address->sin6_addr, 16);
+        peer.ScopeId = address->sin6_scope_id;
+        peer.Port = ntohs(address->sin6_port);
+        return peer;
+    }
+    return std::nullopt;
+}
+
+bool SameSender(const TIdPeer& from, const TIdPeer& peer)
+{
+    // A link-local sender carries its interface; a peer named without one matches any interface.
+    return from.Family == peer.Family && from.Address == peer.Address && from.Port == peer.Port
+        && (peer.ScopeId == 0 || from.ScopeId == peer.ScopeId);
 }
 
 int MillisecondsUntil(TIdDeadline deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1'000'000'000));
+}
+
+void CloseSocket(int handle)
+{
+    if (handle >= 0) {
+        shutdown(handle, SHUT_WR);
+        close(handle);
+    }
 }
 
 }  // namespace
@@ -47,30 +104,30 @@ TIdUDPBase::TIdUDPBase(QObject* owner) : QObject(owner)
 
 TIdUDPBase::~TIdUDPBase()
 {
-    if (socket_ >= 0) {
-        shutdown(socket_, SHUT_WR);
-        close(socket_);
-    }
+    CloseSocket(socket4_);
+    CloseSocket(socket6_);
     TIdStack::Release();
-}
-
-void TIdUDPBase::AllocateSocket()
-{
-    const int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (handle < 0)
-        throw EIdInvalidSocket();
-    const int off = 0;
-    setsockopt(handle, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
-    socket_ = handle;
 }
 
 void TIdUDPBase::SendTo(const TIdPeer& peer, const TIdBytes& bytes)
 {
-    if (socket_ < 0)
-        AllocateSocket();
-    const sockaddr_in address = ToSockaddr(peer);
-    const ssize_t sent
-        = sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    int& handle = SocketFor(peer.Family);
+    if (handle < 0) {
+        const bool v4 = peer.Family == TIdPeer::TFamily::IPv4;
+        const int created = socket(v4 ? AF_INET : AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+        if (created < 0)
+            throw EIdInvalidSocket();
+        const int off = 0;
+        setsockopt(created, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
+        if (!v4) {
+            // IPv4 goes through its own socket, never as a mapped address through this one.
+            const int on = 1;
+            setsockopt(created, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        }
+        handle = created;
+    }
+    const SocketAddress address = ToSockaddr(peer);
+    const ssize_t sent = sendto(handle, bytes.data(), bytes.size(), 0, address.get(), address.length);
     if (sent < 0)
         throw SocketError(errno);
     if (static_cast<std::size_t>(sent) != bytes.size())
@@ -79,34 +136,38 @@ void TIdUDPBase::SendTo(const TIdPeer& peer, const TIdBytes& bytes)
 
 std::optional<TIdBytes> TIdUDPBase::ReceiveFrom(const TIdPeer& peer, TIdDeadline deadline)
 {
-    if (socket_ < 0)
+    const int handle = SocketFor(peer.Family);
+    if (handle < 0)
         return std::nullopt;
     const bool unbounded = deadline == TIdDeadline::max();
+    const TAbortSignal* abort = ThreadAbortSignal();
     // One buffer for the whole wait: a flood of foreign datagrams costs no allocation each.
     TIdBytes buffer(static_cast<std::size_t>(bufferSize_));
     for (;;) {
-        pollfd waiting{socket_, POLLIN, 0};
-        const int ready = poll(&waiting, 1, unbounded ? -1 : MillisecondsUntil(deadline));
+        pollfd waits[2] = {{handle, POLLIN, 0}, {abort != nullptr ? abort->Handle() : -1, POLLIN, 0}};
+        const int ready = poll(waits, 2, unbounded ? -1 : MillisecondsUntil(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             throw SocketError(errno);
         }
+        if (waits[1].revents != 0)
+            throw EAbort();
         if (ready == 0)
             return std::nullopt;
 
-        sockaddr_in source{};
-        socklen_t sourceLength = sizeof source;
+        SocketAddress source;
+        source.length = sizeof source.storage;
         // MSG_TRUNC makes the call return the datagram's real length, so an over-long one is seen.
-        const ssize_t length = recvfrom(socket_, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
+        const ssize_t length
+            = recvfrom(handle, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT, source.get(), &source.length);
         if (length < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
             throw SocketError(errno);
         }
-        const TIdPeer from{ntohl(source.sin_addr.s_addr), ntohs(source.sin_port)};
-        if (source.sin_family != AF_INET || !(from == peer))
+        const std::optional<TIdPeer> from = FromSockaddr(source);
+        if (!from || !SameSender(*from, peer))
             continue;
         if (static_cast<std::size_t>(length) > buffer.size())
             throw EIdSocketError(Id_WSAEMSGSIZE, "Message too long.");
@@ -117,11 +178,13 @@ std::optional<TIdBytes> TIdUDPBase::ReceiveFrom(const TIdPeer& peer, TIdDeadline
 
 void TIdUDPBase::DiscardPending()
 {
-    if (socket_ < 0)
-        return;
-    std::uint8_t scratch;
-    for (int i = 0; i < MaxDiscardedDatagrams; ++i) {
-        if (recv(socket_, &scratch, sizeof scratch, MSG_DONTWAIT | MSG_TRUNC) < 0 && errno != EINTR)
-            return;
+    for (const int handle : {socket4_, socket6_}) {
+        if (handle < 0)
+            continue;
+        std::uint8_t scratch;
+        for (int i = 0; i < MaxDiscardedDatagrams; ++i) {
+            if (recv(handle, &scratch, sizeof scratch, MSG_DONTWAIT | MSG_TRUNC) < 0 && errno != EINTR)
+                break;
+        }
     }
 }

@@ -1,6 +1,9 @@
-// Stands in for the network component pack's UDP base component: one IPv4 datagram socket over
-// POSIX sockets, created by the first send and kept for the component's life.
+// Stands in for the network component pack's UDP base component: datagram sockets over POSIX
+// sockets, one per address family, each created by the first send to that family and kept for the
+// component's life.
 #pragma once
+
+#include "Platform/Net/IdPeer.h"
 
 #include <QObject>
 
@@ -11,13 +14,6 @@
 
 using TIdBytes = std::vector<std::uint8_t>;
 using TIdDeadline = std::chrono::steady_clock::time_point;
-
-// An IPv4 address and port, both in host order.
-struct TIdPeer {
-    std::uint32_t Address = 0;
-    std::uint16_t Port = 0;
-    bool operator==(const TIdPeer&) const = default;
-};
 
 class TIdUDPBase : public QObject {
     Q_OBJECT
@@ -33,8 +29,9 @@ public:
     explicit TIdUDPBase(QObject* owner = nullptr);
     ~TIdUDPBase() override;
 
-    // True once the socket exists.
-    bool Active() const { return socket_ >= 0; }
+    // True once a socket exists.
+    bool Active() const { return socket4_ >= 0 || socket6_ >= 0; }
+    // Nothing here broadcasts: the option is switched off on every socket.
     bool BroadcastEnabled() const { return false; }
 
     // The largest datagram a receive accepts, in bytes.
@@ -47,22 +44,24 @@ public:
     void SetReceiveTimeout(int timeout) { receiveTimeout_ = timeout; }
 
 protected:
-    // Sends the bytes as one datagram, creating the socket first if there is none. Throws
-    // EIdInvalidSocket, EIdSocketError or EIdNotAllBytesSent.
+    // Sends the bytes as one datagram, creating the family's socket first if there is none.
+    // Throws EIdInvalidSocket, EIdSocketError or EIdNotAllBytesSent.
     void SendTo(const TIdPeer& peer, const TIdBytes& bytes);
 
-    // Waits until the deadline (TIdDeadline::max(): no limit) for one datagram from the peer; datagrams from anywhere else are
-    // dropped and the wait goes on. Empty when the deadline passed. Throws EIdSocketError on a
-    // receive error and, code 10040, for a datagram from the peer longer than BufferSize.
+    // Waits until the deadline (TIdDeadline::max(): no limit) for one datagram from the peer;
+    // datagrams from anywhere else are dropped and the wait goes on. Empty when the deadline passed.
+    // Throws EIdSocketError on a receive error and, code 10040, for a datagram from the peer longer
+    // than BufferSize; EAbort when the thread's abort signal is raised.
     std::optional<TIdBytes> ReceiveFrom(const TIdPeer& peer, TIdDeadline deadline);
 
-    // Drops the datagrams already waiting on the socket.
+    // Drops the datagrams already waiting on the sockets.
     void DiscardPending();
 
 private:
-    void AllocateSocket();
+    int& SocketFor(TIdPeer::TFamily family) { return family == TIdPeer::TFamily::IPv4 ? socket4_ : socket6_; }
 
-    int socket_ = -1;
+    int socket4_ = -1;
+    int socket6_ = -1;
     int bufferSize_ = DefaultBufferSize;
     int receiveTimeout_ = NoReceiveTimeout;
 };

@@ -5,17 +5,28 @@
 #include "Platform/System/LastError.h"
 
 #include <cerrno>
+#include <exception>
 
 TIdUDPClient::TIdUDPClient(QObject* owner) : TIdUDPBase(owner) {}
 
 void TIdUDPClient::SendBuffer(const TIdBytes& bytes)
 {
-    const std::uint32_t address = TIdStack::ResolveIPv4(host_);
+    const std::vector<TIdPeer> addresses = TIdStack::Resolve(host_);
     if (port_ <= 0 || port_ > 65535)
         throw EIdSocketError(EINVAL, SysErrorMessage(EINVAL));
-    const TIdPeer peer{address, static_cast<std::uint16_t>(port_)};
-    SendTo(peer, bytes);
-    lastPeer_ = peer;
+    std::exception_ptr lastError;
+    for (TIdPeer peer : addresses) {
+        peer.Port = static_cast<std::uint16_t>(port_);
+        try {
+            SendTo(peer, bytes);
+            lastPeer_ = peer;
+            return;
+        } catch (const EIdException&) {
+            // This address cannot be reached from here (no IPv6 route, say): try the next one.
+            lastError = std::current_exception();
+        }
+    }
+    std::rethrow_exception(lastError);
 }
 
 std::optional<TIdBytes> TIdUDPClient::ReceiveBuffer(TIdDeadline deadline)

@@ -20,12 +20,17 @@ public:
     int Port() const { return port_; }
     void SetPort(int port) { port_ = port; }
 
-    // One datagram to Host:Port as they stand now; Host is resolved afresh at every send
-    // (TIdStack::ResolveIPv4), before the socket is created.
+    // One datagram to Host:Port as they stand now. Host is resolved afresh at every send
+    // (TIdStack::Resolve); the first of its addresses that takes the datagram is used, in the
+    // resolver's order: on a send error the next is tried, and the last error is thrown when none
+    // takes it.
     void SendBuffer(const TIdBytes& bytes);
 
-    // One datagram from the host and port of the last send, waiting at most until the deadline.
+    // One datagram from the address and port of the last send, waiting at most until the deadline.
     std::optional<TIdBytes> ReceiveBuffer(TIdDeadline deadline);
+
+    // Where the last send went.
+    const TIdPeer& LastPeer() const { return lastPeer_; }
 
     using TIdUDPBase::DiscardPending;
 

@@ -6,6 +6,17 @@
 
 namespace {
 thread_local TClockChangeError lastError;
+thread_local bool mayAsk = false;
+}  // namespace
+
+bool ClockChangeMayAsk()
+{
+    return mayAsk;
+}
+
+void SetClockChangeMayAsk(bool value)
+{
+    mayAsk = value;
 }
 
 const TClockChangeError& LastClockChangeError()

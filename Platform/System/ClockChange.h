@@ -30,6 +30,12 @@ struct TClockChangeError {
 const TClockChangeError& LastClockChangeError();
 void SetLastClockChangeError(TClockRefusal refusal, const QString& detail = {});
 
+// Whether a change of the clock made on the calling thread may ask the user to authorise it (the
+// desktop's password prompt): only when the user asked for the change. Off unless the thread says
+// so; SetLocalTime keeps its signature, and the synchronisation a click started sets this first.
+bool ClockChangeMayAsk();
+void SetClockChangeMayAsk(bool mayAsk);
+
 // The instant a local time stands for, for clock_settime: the local time plus the bias (minutes,
 // UTC minus local time), rounded to the millisecond, with tv_nsec in 0..999'999'999 also before
 // 1970.

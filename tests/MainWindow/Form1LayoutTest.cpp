@@ -4,6 +4,7 @@
 #include "Platform/Net/IdException.h"
 #include "Gb2312.h"
 #include "ScriptedPeer.h"
+#include "SyncEnded.h"
 #include "UAbout/AboutBox.h"
 
 #include <QCheckBox>
@@ -144,8 +145,10 @@ TEST_F(Form1LayoutTest, EnterPressesTheFocusedButtonAndNothingInTheServerBox)
 
     form.Button1->setFocus();
     QTest::keyClick(form.Button1, Qt::Key_Return);
+    ASSERT_TRUE(SyncEnded(form));
     EXPECT_EQ(peer.RequestCount(), 1) << "立即同步 pressed";
     QTest::keyClick(form.Button1, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(SyncEnded(form));
     EXPECT_EQ(peer.RequestCount(), 2) << "and with the keypad's Enter";
 
     bool aboutOpened = false;
@@ -182,6 +185,7 @@ TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
     EXPECT_EQ(form.cbServer->itemText(1), "time.nist.gov");
 
     QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(SyncEnded(form));
     EXPECT_EQ(peer.RequestCount(), 1);
     EXPECT_EQ(form.IdSNTP->Host(), "127.0.0.1");
     EXPECT_EQ(form.cbServer->count(), 2);

@@ -1,6 +1,7 @@
 // The window's own timer driving the cycle through the event loop, against a scripted server.
 #include "MainWindow/Form1.h"
 #include "ScriptedPeer.h"
+#include "SyncEnded.h"
 
 #include <QTest>
 
@@ -48,6 +49,7 @@ TEST_F(StartupBehaviourTest, TheCheckBoxSwitchesAutomaticSynchronisation)
 
     form.CheckBox1->click();
     form.Button1->click();
+    ASSERT_TRUE(SyncEnded(form));
     EXPECT_EQ(peer.RequestCount(), 2) << "synchronising now works while it is off";
 }
 

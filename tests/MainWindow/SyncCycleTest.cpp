@@ -8,6 +8,7 @@
 #include "Platform/System/FormatDateTime.h"
 #include "ScriptedPeer.h"
 #include "StatusTexts.h"
+#include "SyncEnded.h"
 
 #include <QTest>
 
@@ -32,6 +33,8 @@ public:  // the failure table arranges its cases through the fixture
         FakeClock::Set(MakeDateTime(2024, 2, 20, 8, 0, 0));
         form.cbServer->setEditText("127.0.0.1");
         form.IdSNTP->SetReceiveTimeout(200);
+        // Ticks come only when a test calls the handler.
+        form.Timer1->SetEnabled(false);
     }
     void TearDown() override { FormatSettings().TimeSeparator = savedSeparator; }
 
@@ -49,6 +52,18 @@ public:  // the failure table arranges its cases through the fixture
 
     QString Status() const { return form.sb->SimpleText(); }
 
+    void Finish() { ASSERT_TRUE(SyncEnded(form)) << "the synchronisation never ended"; }
+    void Click()
+    {
+        form.Button1Click();
+        Finish();
+    }
+    void Tick()
+    {
+        form.Timer1Timer();
+        Finish();
+    }
+
     const QChar savedSeparator = FormatSettings().TimeSeparator;
     TForm1 form;
     std::unique_ptr<ScriptedPeer> peer;
@@ -61,6 +76,7 @@ TEST_F(SyncCycleTest, ASuccessSetsTheClockAndShowsTheNextDueTime)
     ServerAnswers(ServerTime);
 
     QTest::mouseClick(form.Button1, Qt::LeftButton);  // Button1Click, through the layout's binding
+    Finish();
 
     EXPECT_EQ(peer->RequestCount(), 1);
     EXPECT_EQ(FakeClock::ChangeCount(), 1);
@@ -94,7 +110,7 @@ TEST_F(SyncCycleTest, TheClockIsSetToLocalTimeInTheZoneInForce)
         SCOPED_TRACE(c.name);
         FakeTimeZone::Set(c.state, c.bias, 0, c.state == TIME_ZONE_ID_UNKNOWN ? 0 : -60);
         ServerAnswers(c.serverUtc);
-        form.Button1Click();
+        Click();
         EXPECT_EQ(DateTimeText(Now()), c.clockSetTo);
         EXPECT_EQ(Status(), c.status);
     }
@@ -104,7 +120,7 @@ TEST_F(SyncCycleTest, TheStatusUsesTheUsersTimeSeparator)
 {
     FormatSettings().TimeSeparator = u'.';
     ServerAnswers(ServerTime);
-    form.Button1Click();
+    Click();
     EXPECT_EQ(Status(), QStringLiteral("下次同步时间为：2024-03-04 10.00.00"));
 }
 
@@ -144,13 +160,13 @@ TEST_F(SyncCycleTest, EveryFailureShowsTheFailureTextAndItsCause)
         FakeClock::Set(earlier);
         ServerAnswers(earlier);
         form.cbServer->setEditText("127.0.0.1");
-        form.Button1Click();
+        Click();
         ASSERT_EQ(form.lastSyncTime(), earlier);
         ServerAnswers(ServerTime);
         const int changesBefore = FakeClock::ChangeCount();
 
         c.arrange(*this);
-        form.Button1Click();
+        Click();
 
         EXPECT_EQ(Status(), FailureText);
         EXPECT_EQ(form.lastReport().Cause, c.cause);
@@ -164,7 +180,7 @@ TEST_F(SyncCycleTest, TheTooltipTellsWhatWasSetAndByHowMuch)
 {
     FakeClock::Set(ServerTime - 1.5 / 86400);
     ServerAnswers(ServerTime);
-    form.Button1Click();
+    Click();
     EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
     EXPECT_EQ(form.sb->toolTip(),
               QStringLiteral("已按服务器“127.0.0.1”的时间设置时钟：2024-02-26 10:00:00.250，调整 +1.500 秒。"));
@@ -180,11 +196,11 @@ TEST_F(SyncCycleTest, ATickSynchronisesOnceAWeekHasPassedEitherWay)
         SCOPED_TRACE(offsetDays);
         FakeClock::Set(ServerTime);
         ServerAnswers(ServerTime);
-        form.Button1Click();
+        Click();
         ASSERT_EQ(form.lastSyncTime(), ServerTime);
 
         FakeClock::Set(ServerTime + offsetDays);
-        form.Timer1Timer();
+        Tick();
         EXPECT_EQ(peer->RequestCount(), due ? 2 : 1);
     }
 }
@@ -192,67 +208,68 @@ TEST_F(SyncCycleTest, ATickSynchronisesOnceAWeekHasPassedEitherWay)
 TEST_F(SyncCycleTest, TheFirstTickSynchronisesAndAFailureIsRetriedAfterItsWait)
 {
     ServerIsSilent();
-    form.Timer1Timer();
+    Tick();
     EXPECT_EQ(Status(), FailureText);
-    form.Timer1Timer();
+    Tick();
     EXPECT_EQ(peer->RequestCount(), 1) << "not at the next tick";
 
     ServerAnswers(ServerTime);
     FakeClock::AdvanceTicks(16'000);
-    form.Timer1Timer();
+    Tick();
     EXPECT_EQ(Status(), SuccessText);
-    form.Timer1Timer();
+    Tick();
     EXPECT_EQ(peer->RequestCount(), 1) << "not due again for a week";
 }
 
 TEST_F(SyncCycleTest, FailuresInARowWaitSixteenSecondsDoublingUpTo1024)
 {
     ServerAnswers(ServerTime, 0);  // refused at once, so that each attempt is quick
-    form.Timer1Timer();
+    Tick();
     int requests = 1;
     for (const std::uint64_t wait : {16, 32, 64, 128, 256, 512, 1024, 1024}) {
         SCOPED_TRACE(wait);
         ASSERT_EQ(peer->RequestCount(), requests);
         FakeClock::AdvanceTicks(wait * 1000 - 1);
-        form.Timer1Timer();
+        Tick();
         EXPECT_EQ(peer->RequestCount(), requests) << "a millisecond early";
         FakeClock::AdvanceTicks(1);
-        form.Timer1Timer();
+        Tick();
         EXPECT_EQ(peer->RequestCount(), ++requests);
     }
 
     // A success clears the count: the next failure waits 16 s again.
     ServerAnswers(ServerTime);
     FakeClock::AdvanceTicks(1024'000);
-    form.Timer1Timer();
+    Tick();
     ASSERT_EQ(Status(), SuccessText);
-    EXPECT_EQ(form.failuresInARow(), 0);
+    EXPECT_EQ(form.schedule().FailuresInARow(), 0);
     ServerAnswers(ServerTime, 0);
-    form.Button1Click();
-    EXPECT_EQ(form.retryAt(), FakeClock::Ticks() + 16'000);
+    Click();
+    EXPECT_EQ(form.schedule().RetryAt(), FakeClock::Ticks() + 16'000);
 }
 
 TEST_F(SyncCycleTest, TheButtonTriesAtOnceAndAClockStepDoesNotShortenTheWait)
 {
     ServerAnswers(ServerTime, 0);
-    form.Timer1Timer();
-    form.Button1Click();
+    Tick();
+    Click();
     EXPECT_EQ(peer->RequestCount(), 2) << "the button does not wait";
-    EXPECT_EQ(form.retryAt(), FakeClock::Ticks() + 32'000) << "and its failure counts";
+    EXPECT_EQ(form.schedule().RetryAt(), FakeClock::Ticks() + 32'000) << "and its failure counts";
 
     FakeClock::Set(Now() + 1.0);  // the time of day jumps a day ahead
     FakeClock::AdvanceTicks(31'999);
-    form.Timer1Timer();
+    Tick();
     EXPECT_EQ(peer->RequestCount(), 2);
 }
 
 TEST_F(SyncCycleTest, TheCheckBoxSwitchesTheTimerAndNothingElse)
 {
     ServerAnswers(ServerTime);
-    form.Button1Click();
+    Click();
     const QString status = Status();
     const TDateTime lastSync = form.lastSyncTime();
-    EXPECT_TRUE(form.Timer1->Enabled());
+    ASSERT_TRUE(form.CheckBox1->isChecked());
+    form.Timer1->SetEnabled(true);
 
     form.CheckBox1->click();  // CheckBox1Click, through the layout's binding
     EXPECT_FALSE(form.Timer1->Enabled());
@@ -260,7 +277,7 @@ TEST_F(SyncCycleTest, TheCheckBoxSwitchesTheTimerAndNothingElse)
     EXPECT_EQ(form.lastSyncTime(), lastSync);
     EXPECT_EQ(peer->RequestCount(), 1);
 
-    form.Button1Click();  // synchronising by hand still works
+    Click();  // synchronising by hand still works
     EXPECT_EQ(peer->RequestCount(), 2);
 
     form.CheckBox1->click();
@@ -276,7 +293,7 @@ TEST_F(SyncCycleTest, HostileServerNamesEndInTheirOwnOutcomeWithoutHangingOrCras
 {
     ServerAnswers(ServerTime);
     // Every bad name is refused as not found, an address with a blank after it included; none
-    // reaches a resolver (the namespace has no route to one, which would be a network error).
+    // reaches a name server (the namespace has no route to one, which would be a time-out).
     using C = TSyncCause;
     const std::pair<QString, TSyncCause> cases[] = {
         {"", C::HostNotFound},
@@ -286,8 +303,8 @@ TEST_F(SyncCycleTest, HostileServerNamesEndInTheirOwnOutcomeWithoutHangingOrCras
         {"pool\n.ntp\x01.org", C::HostNotFound},
         {QString("127.0.0.1") + QChar(0), C::HostNotFound},
         {QStringLiteral("时间服务器.例子"), C::HostNotFound},
-        {"256.1.1.1", C::HostNotFound},
-        {"::1", C::HostNotFound},
+        // Not an address, so a name to look up; no name server can be reached from here.
+        {"256.1.1.1", C::LookupTimedOut},
         {"%s%n%x", C::HostNotFound},
         {"127.0.0.1 ", C::HostNotFound},
         {"127.0.0.1", C::Synchronised},
@@ -296,7 +313,7 @@ TEST_F(SyncCycleTest, HostileServerNamesEndInTheirOwnOutcomeWithoutHangingOrCras
         SCOPED_TRACE(name.toStdString());
         FakeClock::Set(MakeDateTime(2024, 2, 20, 8, 0, 0));
         form.cbServer->setEditText(name);
-        form.Button1Click();
+        Click();
         EXPECT_EQ(form.lastReport().Cause, cause) << SyncCauseName(form.lastReport().Cause) << ": "
                                                   << form.lastReport().Detail.toStdString();
         EXPECT_EQ(Status(), cause == C::Synchronised ? SuccessText : FailureText);

@@ -64,7 +64,8 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (errors += program.readAllStandardError()).contains(report); }, 20'000))
         << errors.toStdString();
     const QString line = QString::fromUtf8(errors.mid(errors.indexOf(report)).split('\n').first());
-    EXPECT_TRUE(line.startsWith(QString::fromUtf8(report + "HostNotFound ")) || line.startsWith(QString::fromUtf8(report + "NetworkError ")))
+    EXPECT_TRUE(line.startsWith(QString::fromUtf8(report + "HostNotFound "))
+                || line.startsWith(QString::fromUtf8(report + "LookupTimedOut ")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("服务器"))) << line.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);

@@ -1,0 +1,66 @@
+#include "MainWindow/SyncSchedule.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::uint64_t RetryWaitMs(int failuresInARow)
+{
+    const int exponent = std::clamp(failuresInARow + 3, 4, 10);
+    return (std::uint64_t{1} << exponent) * 1000;
+}
+
+TSyncStart TSyncSchedule::Tick(TDateTime now, std::uint64_t tickMs, const QString& server)
+{
+    if (inFlight_ || SaidStop(server))
+        return TSyncStart::None;
+    if (failuresInARow_ > 0 && tickMs < retryAt_)
+        return TSyncStart::None;
+    if (std::fabs(now - lastSyncTime_) < SyncPeriodDays)
+        return TSyncStart::None;
+    inFlight_ = true;
+    return TSyncStart::Tick;
+}
+
+TSyncStart TSyncSchedule::Click()
+{
+    if (inFlight_) {
+        clickWaiting_ = true;
+        return TSyncStart::None;
+    }
+    inFlight_ = true;
+    return TSyncStart::Click;
+}
+
+TSyncStart TSyncSchedule::Finished(const TSyncReport& report, std::uint64_t tickMs)
+{
+    inFlight_ = false;
+    // Set even when a later step failed: the clock has been set then.
+    if (report.SyncedAt != 0)
+        lastSyncTime_ = report.SyncedAt;
+
+    switch (report.Cause) {
+    case TSyncCause::Synchronised:
+        failuresInARow_ = 0;
+        stoppedServers_.remove(report.Server);
+        break;
+    case TSyncCause::ServerSaysStop:
+        stoppedServers_.insert(report.Server);
+        ++failuresInARow_;
+        retryAt_ = tickMs + RetryWaitMs(failuresInARow_);
+        break;
+    case TSyncCause::ServerSaysSlowDown:
+        ++failuresInARow_;
+        retryAt_ = tickMs + MaxRetryWaitMs;
+        break;
+    default:
+        ++failuresInARow_;
+        retryAt_ = tickMs + RetryWaitMs(failuresInARow_);
+        break;
+    }
+
+    if (!clickWaiting_)
+        return TSyncStart::None;
+    clickWaiting_ = false;
+    inFlight_ = true;
+    return TSyncStart::Click;
+}

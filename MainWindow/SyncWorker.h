@@ -1,0 +1,48 @@
+// Runs synchronisations on a thread of their own, so that no wait of one (the name lookup, the
+// reply, the time service and any password it asks for) holds the window: the window keeps
+// painting and answering the window manager throughout. The exchange and the change of the clock
+// use objects of the worker's own, not the window's; the report comes back to the window's thread
+// as Finished. Destroying the worker abandons the synchronisation in flight: its waits end at once
+// and its report is dropped, so that a window closed meanwhile is never written to.
+#pragma once
+
+#include "IdSNTP/IdSNTP.h"
+#include "MainWindow/SyncReport.h"
+#include "Platform/System/AbortSignal.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+// What one synchronisation needs to know: the client's settings as they stand when it starts.
+struct TSyncRequest {
+    QString Host;
+    int Port = TIdSNTP::NtpPort;
+    int ReceiveTimeout = TIdSNTP::ReplyTimeoutMs;
+    // The user asked for this one: the change of the clock may ask for an administrator's password.
+    bool MayAsk = false;
+};
+
+class TSyncWorker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TSyncWorker(QObject* parent = nullptr);
+    ~TSyncWorker() override;
+    TSyncWorker(const TSyncWorker&) = delete;
+    TSyncWorker& operator=(const TSyncWorker&) = delete;
+
+    // Starts one synchronisation. The caller runs one at a time; a second one would queue behind it.
+    void Start(const TSyncRequest& request);
+
+signals:
+    // On the worker's owner's thread, once for each Start.
+    void Finished(const TSyncReport& report);
+
+private:
+    class TExchange;
+
+    TAbortSignal abort_;
+    QThread thread_;
+    TExchange* exchange_;  // lives on thread_, deleted once the thread has ended
+};

@@ -1,0 +1,24 @@
+// An IPv4 or IPv6 address with a port: where a datagram goes and where one came from.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+struct TIdPeer {
+    enum class TFamily : std::uint8_t { IPv4, IPv6 };
+
+    TFamily Family = TFamily::IPv4;
+    // Network byte order: an IPv4 address fills the first four bytes, the rest stay zero.
+    std::array<std::uint8_t, 16> Address{};
+    std::uint32_t ScopeId = 0;  // the interface of an IPv6 link-local address
+    std::uint16_t Port = 0;     // host order
+
+    bool operator==(const TIdPeer&) const = default;
+
+    // An IPv4 address from its host-order 32-bit value.
+    static TIdPeer IPv4(std::uint32_t address, std::uint16_t port = 0);
+    // The address as text ("192.0.2.1", "2001:db8::1"), without the port.
+    QString AddressText() const;
+};
