@@ -6,6 +6,7 @@
 #include "IdSNTP/IdSNTP.h"
 #include "Platform/Net/IdException.h"
 #include "Platform/Net/IdStack.h"
+#include "NameService.h"
 #include "ScriptedPeer.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,46 @@ TEST_F(ServerTimeTest, ASendErrorCarriesTheSystemsCodeAndBufferSizeStays48)
     EXPECT_EQ(refused->Message(), "Permission denied");
     EXPECT_EQ(sntp.BufferSize(), 48);
     EXPECT_TRUE(sntp.Active()) << "the socket was made for the send and stays";
+}
+
+struct IPv6Case {
+    const char* host;
+    bool v6Only;
+};
+
+// An IPv6 address literal, a name with IPv6 addresses only and a name with both (from a hosts file
+// of the test's own): each works, the first address in the resolver's order is asked, and the reply
+// comes from where the request went.
+TEST_F(ServerTimeTest, ServersCanBeReachedOverIPv6)
+{
+    const LocalNameFiles names("127.0.0.1 localhost\n::1 v6only.test\n127.0.0.1 both.test\n::1 both.test\n");
+    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const IPv6Case cases[] = {{"::1", true}, {"v6only.test", true}, {"both.test", false}};
+    for (const IPv6Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const ScriptedPeer v4(AnswerWith({.Transmit = {0xE9AB1234, 0}}));
+        const ScriptedPeer v6(AnswerWith({}), 123, ScriptedPeer::Loopback::IPv6);
+        sntp.SetHost(c.host);
+        const std::vector<TIdPeer> order = TIdStack::Resolve(c.host);
+        const bool v6First = order.front().Family == TIdPeer::TFamily::IPv6;
+        if (c.v6Only)
+            ASSERT_TRUE(v6First && order.size() == 1);
+        else
+            ASSERT_EQ(order.size(), 2u);
+
+        EXPECT_EQ(Query(), v6First ? DefaultReplyTime : "2024-03-24 20:57:24.000");
+        EXPECT_EQ(v6.RequestCount(), v6First ? 1 : 0);
+        EXPECT_EQ(v4.RequestCount(), v6First ? 0 : 1);
+        EXPECT_EQ(sntp.LastPeer().AddressText(), v6First ? "::1" : "127.0.0.1");
+    }
+}
+
+TEST_F(ServerTimeTest, AnIPv6AddressWithoutARouteIsASendError)
+{
+    sntp.SetHost("2001:db8::1");
+    const auto unreachable = SocketError();
+    ASSERT_TRUE(unreachable);
+    EXPECT_EQ(unreachable->LastError(), ENETUNREACH);
 }
 
 }  // namespace

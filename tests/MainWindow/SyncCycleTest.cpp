@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -246,6 +247,66 @@ TEST_F(SyncCycleTest, FailuresInARowWaitSixteenSecondsDoublingUpTo1024)
     ServerAnswers(ServerTime, 0);
     Click();
     EXPECT_EQ(form.schedule().RetryAt(), FakeClock::Ticks() + 16'000);
+}
+
+struct KissCase {
+    const char* name;
+    std::array<std::uint8_t, 4> code;
+    TSyncCause cause;
+    int requestsAfter16s;    // the timer's requests to the server, the first one included
+    int requestsAfter1024s;
+};
+
+// RFC 5905, 7.4: DENY and RSTR mean stop asking, RATE means ask less often; the timer obeys, a click
+// still asks.
+TEST_F(SyncCycleTest, TheTimerObeysWhatAKissOfDeathAsks)
+{
+    using C = TSyncCause;
+    const KissCase cases[] = {
+        {"DENY", {'D', 'E', 'N', 'Y'}, C::ServerSaysStop, 1, 1},
+        {"RSTR", {'R', 'S', 'T', 'R'}, C::ServerSaysStop, 1, 1},
+        {"RATE", {'R', 'A', 'T', 'E'}, C::ServerSaysSlowDown, 1, 2},
+        {"an unknown code", {'A', 'B', 'C', 'D'}, C::KissOfDeath, 2, 3},
+        {"an unprintable code", {'D', 0x07, 'N', 'Y'}, C::KissOfDeath, 2, 3},
+    };
+    for (const KissCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm1 window;
+        window.Timer1->SetEnabled(false);
+        window.cbServer->setEditText("127.0.0.1");
+        window.IdSNTP->SetReceiveTimeout(200);
+        const ScriptedPeer kissing(AnswerWith({.Stratum = 0, .Reference = c.code, .Transmit = NtpOf(ServerTime)}));
+        const auto tick = [&] {
+            window.Timer1Timer();
+            ASSERT_TRUE(SyncEnded(window));
+        };
+
+        tick();
+        EXPECT_EQ(window.lastReport().Cause, c.cause);
+        EXPECT_EQ(window.sb->SimpleText(), FailureText);
+        FakeClock::AdvanceTicks(16'000);
+        tick();
+        EXPECT_EQ(kissing.RequestCount(), c.requestsAfter16s);
+        FakeClock::AdvanceTicks(1'024'000);
+        tick();
+        EXPECT_EQ(kissing.RequestCount(), c.requestsAfter1024s);
+
+        window.Button1Click();
+        ASSERT_TRUE(SyncEnded(window));
+        EXPECT_EQ(kissing.RequestCount(), c.requestsAfter1024s + 1) << "a click asks";
+    }
+}
+
+TEST_F(SyncCycleTest, AForgedDenyIsIgnored)
+{
+    // Not an answer to our request: dropped like any other forged datagram, and the wait goes on.
+    peer = std::make_unique<ScriptedPeer>(AnswerWith(
+        {.Stratum = 0, .Reference = {'D', 'E', 'N', 'Y'}, .Transmit = NtpOf(ServerTime), .Originate = TNtpTimestamp{1, 2}}));
+    Tick();
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::NoReply);
+    FakeClock::AdvanceTicks(16'000);
+    Tick();
+    EXPECT_EQ(peer->RequestCount(), 2) << "the server is asked again";
 }
 
 TEST_F(SyncCycleTest, TheButtonTriesAtOnceAndAClockStepDoesNotShortenTheWait)

@@ -1,6 +1,5 @@
-// What the status bar's tooltip says for each cause, written out in full, and the retry waits.
+// What the status bar's tooltip says for each cause, written out in full.
 #include "MainWindow/SyncReport.h"
-#include "MainWindow/Synchronization.h"
 #include "DateTimeText.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +21,17 @@ TEST(SyncReportTest, EachCauseHasItsOwnText)
         {C::Synchronised, "", 0.012, "已按服务器“pool.ntp.org”的时间设置时钟：2024-02-26 10:00:00.250，调整 +0.012 秒。"},
         {C::Synchronised, "", -3600, "已按服务器“pool.ntp.org”的时间设置时钟：2024-02-26 10:00:00.250，调整 -3600.000 秒。"},
         {C::HostNotFound, "Host not found.", 0, "找不到服务器“pool.ntp.org”。"},
+        {C::LookupTimedOut, "Temporary failure in name resolution", 0, "查找服务器“pool.ntp.org”的地址超时。"},
         {C::NetworkError, "Network is unreachable", 0, "无法与服务器“pool.ntp.org”通信：Network is unreachable。"},
         {C::NoReply, "2", 0, "服务器“pool.ntp.org”在 2 秒内没有应答。"},
         {C::ReplyTooShort, "", 0, "服务器“pool.ntp.org”的应答太短，不是完整的 SNTP 报文。"},
         {C::ReplyTooLong, "", 0, "服务器“pool.ntp.org”的应答太长，不是 SNTP 报文。"},
         {C::LeapAlarm, "", 0, "服务器“pool.ntp.org”报告其时钟尚未同步（闰秒告警），未采用它的时间。"},
-        {C::KissOfDeath, "RATE", 0, "服务器“pool.ntp.org”拒绝提供时间（层数 0，代码 RATE）。"},
+        {C::KissOfDeath, "ABCD", 0, "服务器“pool.ntp.org”拒绝提供时间（层数 0，代码 ABCD）。"},
         {C::KissOfDeath, "", 0, "服务器“pool.ntp.org”的应答层数为 0，未采用它的时间。"},
+        {C::ServerSaysStop, "DENY", 0, "服务器“pool.ntp.org”拒绝提供时间（代码 DENY），不再自动向它请求。"},
+        {C::ServerSaysStop, "RSTR", 0, "服务器“pool.ntp.org”拒绝提供时间（代码 RSTR），不再自动向它请求。"},
+        {C::ServerSaysSlowDown, "RATE", 0, "服务器“pool.ntp.org”要求降低请求频率（代码 RATE），1024 秒后再自动向它请求。"},
         {C::StratumTooHigh, "16", 0, "服务器“pool.ntp.org”的层数为 16，超过 15，未采用它的时间。"},
         {C::NoTransmitTime, "", 0, "服务器“pool.ntp.org”的应答中没有时间。"},
         {C::ZoneUnreadable, "Input/output error", 0, "无法读取本机的时区：Input/output error。"},
@@ -52,16 +55,6 @@ TEST(SyncReportTest, EachCauseHasItsOwnText)
         report.Detail = QString::fromUtf8(c.detail);
         EXPECT_EQ(SyncReportText(report), QString::fromUtf8(c.text));
     }
-}
-
-TEST(SyncReportTest, RetryWaitsDoubleFromSixteenSecondsToAtMost1024)
-{
-    const std::pair<int, std::uint64_t> cases[] = {
-        {1, 16'000}, {2, 32'000}, {3, 64'000}, {4, 128'000}, {5, 256'000},
-        {6, 512'000}, {7, 1'024'000}, {8, 1'024'000}, {1000, 1'024'000},
-    };
-    for (const auto& [failures, wait] : cases)
-        EXPECT_EQ(RetryWaitMs(failures), wait) << failures;
 }
 
 }  // namespace

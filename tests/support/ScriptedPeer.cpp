@@ -17,12 +17,22 @@ namespace {
 
 int BoundSocket(const char* address, std::uint16_t port)
 {
-    const int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    inet_pton(AF_INET, address, &local.sin_addr);
-    if (handle < 0 || bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+    sockaddr_storage local{};
+    socklen_t length = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&local);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&local);
+    if (inet_pton(AF_INET, address, &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        length = sizeof *v4;
+    } else {
+        inet_pton(AF_INET6, address, &v6->sin6_addr);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        length = sizeof *v6;
+    }
+    const int handle = socket(local.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (handle < 0 || bind(handle, reinterpret_cast<const sockaddr*>(&local), length) != 0)
         throw std::runtime_error(std::string("scripted peer cannot bind ") + address);
     return handle;
 }
@@ -56,11 +66,20 @@ ScriptedPeer::Script AnswerWith(const ReplyFields& fields)
     return [fields](const TIdBytes& request, int) { return std::vector<PeerSend>{{SntpReply(request, fields)}}; };
 }
 
-ScriptedPeer::ScriptedPeer(Script script, std::uint16_t port)
+ScriptedPeer::Script AnswerWhenReleased(const std::atomic<bool>& released, const ReplyFields& fields)
+{
+    return [&released, fields](const TIdBytes& request, int) {
+        for (int waited = 0; !released && waited < 10'000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return released ? std::vector<PeerSend>{{SntpReply(request, fields)}} : std::vector<PeerSend>{};
+    };
+}
+
+ScriptedPeer::ScriptedPeer(Script script, std::uint16_t port, Loopback loopback)
     : script_(std::move(script)),
-      server_(BoundSocket("127.0.0.1", port)),
-      otherPort_(BoundSocket("127.0.0.1", 0)),
-      otherAddress_(BoundSocket("127.0.0.2", port)),
+      server_(BoundSocket(loopback == Loopback::IPv4 ? "127.0.0.1" : "::1", port)),
+      otherPort_(BoundSocket(loopback == Loopback::IPv4 ? "127.0.0.1" : "::1", 0)),
+      otherAddress_(loopback == Loopback::IPv4 ? BoundSocket("127.0.0.2", port) : -1),
       thread_([this] { Run(); })
 {
 }
@@ -71,7 +90,8 @@ ScriptedPeer::~ScriptedPeer()
     thread_.join();
     close(server_);
     close(otherPort_);
-    close(otherAddress_);
+    if (otherAddress_ >= 0)
+        close(otherAddress_);
 }
 
 std::vector<PeerRequest> ScriptedPeer::Requests() const
@@ -94,7 +114,7 @@ void ScriptedPeer::Run()
         pollfd waiting{server_, POLLIN, 0};
         if (poll(&waiting, 1, 20) <= 0)
             continue;
-        sockaddr_in client{};
+        sockaddr_storage client{};
         socklen_t length = sizeof client;
         const ssize_t size
             = recvfrom(server_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&client), &length);
@@ -103,7 +123,7 @@ void ScriptedPeer::Run()
         const TIdBytes request(buffer.begin(), buffer.begin() + size);
         {
             const std::lock_guard guard(lock_);
-            requests_.push_back({request, ntohs(client.sin_port)});
+            requests_.push_back({request, ntohs(reinterpret_cast<const sockaddr_in&>(client).sin_port)});
         }
         for (const PeerSend& send : script_(request, index++)) {
             if (send.DelayMs > 0)
@@ -111,8 +131,7 @@ void ScriptedPeer::Run()
             const int from = send.Source == PeerSend::From::Server      ? server_
                 : send.Source == PeerSend::From::OtherPort ? otherPort_
                                                            : otherAddress_;
-            sendto(from, send.Bytes.data(), send.Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&client),
-                   sizeof client);
+            sendto(from, send.Bytes.data(), send.Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&client), length);
         }
         ++answered_;
     }

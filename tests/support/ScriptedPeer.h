@@ -1,6 +1,7 @@
-// A UDP peer on 127.0.0.1 that answers each request as the test's script says: late, twice, from
-// another port or address, short, long or unusable. It runs on a thread of its own, because the
-// client under test blocks the test's thread for the whole exchange.
+// A UDP peer on 127.0.0.1 (or ::1) that answers each request as the test's script says: late,
+// twice, from another port or address, short, long or unusable. It runs on a thread of its own,
+// because the client under test blocks the test's thread for the whole exchange, and a script may
+// hold its answer until the test releases it.
 #pragma once
 
 #include "IdSNTP/NtpTimestamp.h"
@@ -50,7 +51,10 @@ public:
     // Called for each request with its bytes and its number, counted from 0.
     using Script = std::function<std::vector<PeerSend>(const TIdBytes& request, int index)>;
 
-    explicit ScriptedPeer(Script script, std::uint16_t port = 123);
+    enum class Loopback { IPv4, IPv6 };
+
+    // On 127.0.0.1, or on ::1 (where there is no other address to answer from).
+    explicit ScriptedPeer(Script script, std::uint16_t port = 123, Loopback loopback = Loopback::IPv4);
     ~ScriptedPeer();
     ScriptedPeer(const ScriptedPeer&) = delete;
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
@@ -76,3 +80,7 @@ private:
 
 // A script that answers every request once with a reply made of the given fields.
 ScriptedPeer::Script AnswerWith(const ReplyFields& fields);
+
+// The same, each answer held back until `released` is true: a test that releases it from its own
+// event loop shows that the loop ran while the client waited. Gives up after ten seconds, unanswered.
+ScriptedPeer::Script AnswerWhenReleased(const std::atomic<bool>& released, const ReplyFields& fields = {});

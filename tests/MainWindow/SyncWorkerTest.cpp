@@ -1,0 +1,180 @@
+// The window stays alive through every wait of a synchronisation: the peer, the name server and
+// the dialog each hold their part until a probe timer on the window's thread has fired several
+// times. A wait that held the event loop would keep the probe from firing, the answer would never
+// come, and the test would fail; no test here measures a time.
+#include "FakeClock.h"
+#include "MainWindow/Form1.h"
+#include "NameService.h"
+#include "ScriptedPeer.h"
+#include "StatusTexts.h"
+#include "SyncEnded.h"
+#include "UAbout/AboutBox.h"
+
+#include <QImage>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr int ProbeFiresBeforeRelease = 5;
+
+// A timer on the window's thread, as a window manager's pings would be answered there.
+class Probe {
+public:
+    Probe()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ++fires_; });
+        timer_.start(20);
+    }
+    int Fires() const { return fires_; }
+
+private:
+    QTimer timer_;
+    int fires_ = 0;
+};
+
+class SyncWorkerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.Timer1->SetEnabled(false);
+        form.cbServer->setEditText("127.0.0.1");
+        form.IdSNTP->SetReceiveTimeout(1'000);
+    }
+
+    // Starts a click's synchronisation and releases `released` once the probe has fired often
+    // enough while it runs; returns the probe's fires during the synchronisation.
+    int ClickAndRelease(std::atomic<bool>& released, const std::function<void()>& onRelease = {})
+    {
+        Probe probe;
+        QTimer releaser;
+        QObject::connect(&releaser, &QTimer::timeout, [&] {
+            if (probe.Fires() >= ProbeFiresBeforeRelease && !released) {
+                released = true;
+                if (onRelease)
+                    onRelease();
+            }
+        });
+        releaser.start(5);
+        form.Button1Click();
+        EXPECT_TRUE(form.schedule().InFlight());
+        EXPECT_TRUE(SyncEnded(form));
+        return probe.Fires();
+    }
+
+    TForm1 form;
+};
+
+TEST_F(SyncWorkerTest, TheWindowLivesWhileTheServerHoldsItsAnswer)
+{
+    std::atomic<bool> released{false};
+    const ScriptedPeer peer(AnswerWhenReleased(released));
+    EXPECT_GE(ClickAndRelease(released), ProbeFiresBeforeRelease);
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
+    EXPECT_EQ(FakeClock::ChangeCount(), 1);
+}
+
+TEST_F(SyncWorkerTest, TheWindowLivesWhileASilentServerIsAwaited)
+{
+    const ScriptedPeer peer([](const TIdBytes&, int) { return std::vector<PeerSend>{}; });
+    Probe probe;
+    form.Button1Click();
+    ASSERT_TRUE(SyncEnded(form));
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::NoReply);
+    // A second's wait: a loop held through it would have fired once afterwards, not dozens of times.
+    EXPECT_GE(probe.Fires(), 10);
+}
+
+TEST_F(SyncWorkerTest, TheWindowLivesWhileTheNameServerHoldsItsAnswer)
+{
+    const LocalNameFiles names("127.0.0.1 localhost\n", LocalResolvConf);
+    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    ScriptedNameServer nameServer;
+    ASSERT_TRUE(nameServer.Ready());
+    const ScriptedPeer peer(AnswerWith({}));
+    form.cbServer->setEditText("ntp.test");
+
+    std::atomic<bool> released{false};
+    EXPECT_GE(ClickAndRelease(released, [&] { nameServer.Release(); }), ProbeFiresBeforeRelease);
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised) << SyncReportText(form.lastReport()).toStdString();
+    EXPECT_GE(nameServer.QueryCount(), 1) << "the lookup went to the name server";
+    EXPECT_EQ(peer.RequestCount(), 1);
+}
+
+TEST_F(SyncWorkerTest, ANameServerThatNeverAnswersIsATimeOutAndTheWindowLivesThroughIt)
+{
+    const LocalNameFiles names("127.0.0.1 localhost\n", LocalResolvConf);
+    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const ScriptedNameServer silent;
+    ASSERT_TRUE(silent.Ready());
+    form.cbServer->setEditText("ntp.test");
+
+    Probe probe;
+    form.Button1Click();
+    ASSERT_TRUE(SyncEnded(form));
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::LookupTimedOut);
+    EXPECT_EQ(form.sb->SimpleText(), FailureText);
+    EXPECT_EQ(form.sb->toolTip(), QStringLiteral("查找服务器“ntp.test”的地址超时。"));
+    EXPECT_GE(silent.QueryCount(), 1) << "the lookup went to the name server";
+    EXPECT_GE(probe.Fires(), 10) << "the resolver's second went by with the loop running";
+}
+
+TEST_F(SyncWorkerTest, ATickDuringOneIsDroppedAndOneClickWaitsForIt)
+{
+    std::atomic<bool> released{false};
+    const ScriptedPeer peer(AnswerWhenReleased(released));
+    form.Button1Click();
+    form.Timer1Timer();  // due, since nothing was ever synchronised, but one runs
+    form.Button1Click();
+    form.Button1Click();
+    EXPECT_TRUE(form.schedule().ClickWaiting());
+    released = true;
+    ASSERT_TRUE(SyncEnded(form));
+    EXPECT_EQ(peer.RequestCount(), 2) << "the first click and the one remembered";
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
+}
+
+TEST_F(SyncWorkerTest, TheAboutDialogOpensAndItsTextRunsDuringOne)
+{
+    std::atomic<bool> released{false};
+    const ScriptedPeer peer(AnswerWhenReleased(released));
+    form.Button1Click();
+    bool textMoved = false;
+    bool stillRunning = false;
+    QTimer::singleShot(0, [&] {
+        const QImage start = AboutBox->epRunStr1->grab().toImage();
+        QTimer::singleShot(300, [&, start] {
+            textMoved = AboutBox->epRunStr1->grab().toImage() != start;
+            stillRunning = form.schedule().InFlight();
+            released = true;
+            // The synchronisation ends inside the dialog's loop, and its outcome shows.
+            if (!QTest::qWaitFor([&] { return !form.schedule().InFlight(); }, 10'000))
+                ADD_FAILURE() << "the synchronisation never ended";
+            AboutBox->close();
+        });
+    });
+    form.Button2Click();
+    EXPECT_TRUE(textMoved) << "the running text ran";
+    EXPECT_TRUE(stillRunning);
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
+}
+
+TEST_F(SyncWorkerTest, AWindowClosedDuringOneIsNeverWrittenTo)
+{
+    std::atomic<bool> released{false};
+    const ScriptedPeer peer(AnswerWhenReleased(released));
+    auto window = std::make_unique<TForm1>();
+    window->Timer1->SetEnabled(false);
+    window->cbServer->setEditText("127.0.0.1");
+    window->Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.RequestCount() == 1; }, 5'000));
+    window.reset();  // the exchange is abandoned: its wait ends, its report is dropped
+    released = true;
+    QTest::qWait(100);  // whatever the worker had queued would be delivered now
+    EXPECT_EQ(FakeClock::ChangeCount(), 0) << "the abandoned exchange set nothing";
+}
+
+}  // namespace
