@@ -1,8 +1,14 @@
 // The built program as a user starts it: on a virtual X display inside the test's namespace,
 // where the kernel refuses the clock change its first tick attempts.
+#include "MockTimeDated.h"
+#include "NameService.h"
+#include "PrivateSystemBus.h"
+#include "ScriptedPeer.h"
 #include "XvfbDisplay.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -12,6 +18,7 @@
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -78,6 +85,65 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     ASSERT_TRUE(program.waitForFinished(10'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The program on a bare display, its first synchronisation stuck somewhere slow; closing its window
+// ends it at once, cleanly, whatever the synchronisation waits for.
+class ClosedDuringASynchronisation : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString(); }
+
+    void StartAndWaitUntil(const std::function<bool()>& stuck)
+    {
+        program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        program.setProcessEnvironment(ProgramEnvironment(display.Name()));
+        program.start(PROGRAM_PATH, {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor(stuck, 10'000)) << "the first synchronisation got there";
+    }
+
+    // The wait it is stuck in would hold it for many seconds more; its window's close ends it in
+    // far less, with no report (the sanitizer build fails on any).
+    void CloseEndsIt()
+    {
+        display.Close(*window);
+        ASSERT_TRUE(program.waitForFinished(3'000)) << "still running three seconds after its window closed";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+
+    XvfbDisplay display;
+    QProcess program;
+    std::optional<std::uint32_t> window;
+};
+
+TEST_F(ClosedDuringASynchronisation, ALookupTheNameServerNeverAnswers)
+{
+    // The resolver's own limits (five seconds, twice): the lookup would take ten.
+    const LocalNameFiles names("127.0.0.1 localhost\n", "nameserver 127.0.0.1\n");
+    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const ScriptedNameServer silent;
+    ASSERT_TRUE(silent.Ready());
+    StartAndWaitUntil([&] { return silent.QueryCount() > 0; });
+    CloseEndsIt();
+}
+
+TEST_F(ClosedDuringASynchronisation, AChangeTheTimeServiceSleepsOn)
+{
+    PrivateSystemBus bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+    MockTimeDated service(bus);
+    QTemporaryDir scratch;
+    const QString called = scratch.filePath(QStringLiteral("called"));
+    service.ReplaceSetTime(QStringLiteral("import time\nopen('%1', 'w').close()\ntime.sleep(30)\n").arg(called));
+    ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
+    // The server in the box is this test's peer.
+    const LocalNameFiles names("127.0.0.1 localhost pool.ntp.org\n");
+    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const ScriptedPeer peer(AnswerWith({}));
+    StartAndWaitUntil([&] { return QFile::exists(called); });
+    CloseEndsIt();
 }
 
 TEST(ProgramTest, TheToolkitsOwnOptionsChangeNothing)

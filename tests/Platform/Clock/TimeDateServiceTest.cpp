@@ -1,15 +1,21 @@
 // The real clock's way through the system's time service: inside the namespace the kernel refuses
 // the change, so SetLocalTime asks org.freedesktop.timedate1, here a mock on a bus of the test's
 // own. Each test starts its own bus and service.
+#include "MainWindow/Form1.h"
 #include "MainWindow/Synchronization.h"
 #include "MockTimeDated.h"
+#include "ScriptedPeer.h"
+#include "SyncEnded.h"
 #include "Platform/Clock/TimeDateService.h"
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/LocalTime.h"
 #include "Platform/System/TimeZone.h"
 #include "StatusTexts.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +122,53 @@ TEST_F(TimeDateServiceTest, AServiceThatNeverAnswersIsGivenUpWithinTheBound)
     EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
     // Not a measure of the machine's speed: our bound is 3 s, the service would take 30.
     EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+// The window's synchronisation through the real clock and a service that holds its answer until a
+// probe timer on the window's thread has fired several times: a wait that held the window would
+// keep the answer from ever coming.
+TEST_F(TimeDateServiceTest, TheWindowLivesWhileTheServiceHoldsItsAnswer)
+{
+    QTemporaryDir scratch;
+    const QString release = scratch.filePath(QStringLiteral("release"));
+    service.ReplaceSetTime(QStringLiteral("import os, time\n"
+                                          "for _ in range(1000):\n"
+                                          "    if os.path.exists('%1'): break\n"
+                                          "    time.sleep(0.01)\n").arg(release));
+    const ScriptedPeer peer(AnswerWith({}));
+    TForm1 form;
+    form.Timer1->SetEnabled(false);
+    form.cbServer->setEditText("127.0.0.1");
+
+    int fires = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (++fires == 5)
+            QFile(release).open(QIODevice::WriteOnly);
+    });
+    probe.start(20);
+    form.Button1Click();
+    ASSERT_TRUE(SyncEnded(form));
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised) << SyncReportText(form.lastReport()).toStdString();
+    EXPECT_GE(fires, 5);
+    EXPECT_EQ(service.SetTimeCalls().size(), 1);
+}
+
+TEST_F(TimeDateServiceTest, AWindowClosedWhileTheServiceSleepsEndsAtOnce)
+{
+    // The sleeping service answers nothing, its mock's own calls included: it leaves a mark instead.
+    QTemporaryDir scratch;
+    const QString called = scratch.filePath(QStringLiteral("called"));
+    service.ReplaceSetTime(QStringLiteral("import time\nopen('%1', 'w').close()\ntime.sleep(30)\n").arg(called));
+    const ScriptedPeer peer(AnswerWith({}));
+    auto form = std::make_unique<TForm1>();
+    form->Timer1->SetEnabled(false);
+    form->cbServer->setEditText("127.0.0.1");
+    form->Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(called); }, 5'000));
+    // The worker's wait for the service ends with the window, and nothing of it is left behind
+    // (which the sanitizer run would report).
+    form.reset();
 }
 
 TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
