@@ -93,12 +93,12 @@ void TForm::PlaceOnScreen()
 
 void TForm::paintEvent(QPaintEvent* event)
 {
-    // By the first paint the window manager has framed the window: centre it again, the whole
-    // window this time, as the class library centres it. Without a frame nothing moves.
+    // By the first paint a window manager has framed the window: centre it again, the whole window
+    // this time, as the class library centres it. Where nothing frames it (a bare X server), the
+    // frame guessed before it was shown is gone by now, and the window itself is centred.
     if (centringPending_) {
         centringPending_ = false;
-        if (windowHandle() != nullptr && !windowHandle()->frameMargins().isNull())
-            PlaceOnScreen();
+        PlaceOnScreen();
     }
     QDialog::paintEvent(event);
 }

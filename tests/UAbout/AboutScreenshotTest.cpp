@@ -43,6 +43,22 @@ TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
     EXPECT_TRUE(shot.save(SCREENSHOT_DIR "/about-dialog.png"));
 }
 
+// Each test runs in a process of its own, with a display of its own: this one has no window manager.
+TEST(AboutScreenshotTest, CentredOnADisplayWithoutAWindowManager)
+{
+    ASSERT_FALSE(display->Name().isEmpty()) << display->Problem().toStdString();
+    TAboutBox dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20'000));
+    QTest::qWait(300);
+    const auto window = display->FindWindow(QStringLiteral("关于..."));
+    ASSERT_TRUE(window);
+    const QRect frame = display->FrameGeometry(*window);
+    EXPECT_EQ(frame.size(), QSize(400, 169)) << "no frame";
+    EXPECT_LE((frame.center() - display->ScreenGeometry().center()).manhattanLength(), 1)
+        << "at " << frame.x() << "," << frame.y();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -87,6 +87,28 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// With no window manager (a bare X server, a kiosk session) there is no frame: the window itself is
+// centred.
+TEST(ProgramTest, OnADisplayWithoutAWindowManagerTheWindowIsCentred)
+{
+    XvfbDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
+    QProcess program;
+    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
+    program.start(PROGRAM_PATH, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    std::optional<std::uint32_t> window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000));
+    QTest::qWait(500);  // anything that would move it again has happened by now
+    const QRect frame = display.FrameGeometry(*window);
+    EXPECT_EQ(frame.size(), QSize(376, 84)) << "no frame";
+    EXPECT_LE((frame.center() - display.ScreenGeometry().center()).manhattanLength(), 1)
+        << "at " << frame.x() << "," << frame.y();
+    display.Close(*window);
+    ASSERT_TRUE(program.waitForFinished(10'000));
+}
+
 // The program on a bare display, its first synchronisation stuck somewhere slow; closing its window
 // ends it at once, cleanly, whatever the synchronisation waits for.
 class ClosedDuringASynchronisation : public testing::Test {
