@@ -30,6 +30,10 @@ def rss(program):
     return statistics.median(int(line) for line in read(f"rss.{program}").split())
 
 
+def hold(name):
+    return dict((line.split()[0], float(line.split()[1])) for line in read("hold").splitlines())[name]
+
+
 rows = []
 
 
@@ -55,6 +59,10 @@ row("start-up to first paint, Xvfb, median", startup("xvfb", "StartupProgram"),
 row("start-up to first paint, instructions (callgrind)", int(read("instructions.StartupProgram")) / 1e6,
     int(read("instructions.MinimalProgram")) / 1e6, "M", "≤ 1.10 ×", 1.10)
 row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("MinimalProgram") / 1024, "MiB", "≤ 1.15 ×", 1.15)
+for world, name in (("a silent server", "silent-server"), ("a silent name server", "silent-name-server"),
+                    ("a slow time service", "slow-time-service")):
+    row(f"event loop held, longest, during one synchronisation with {world}", hold(name), hold("idle"), "ms",
+        "≤ 100 ms", 100, absolute=True)
 row("idle main window, CPU over 60 s", float(read("idle")), 0, "%", "< 0.1 %", 0.1)
 
 print(f"Measured {datetime.date.today()} on {os.cpu_count()} cores.\n")

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the benchmarks in Release and runs them all, each next to its baseline in the same run,
 # then prints a table of every figure, its baseline and the ratio (also kept in
-# build/bench/results/table.md). Takes about three minutes; the idle measurement alone is 60 s.
+# build/bench/results/table.md). Takes about three and a half minutes; the idle measurement alone
+# is 60 s.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -gt 0 ]; then
@@ -58,6 +59,9 @@ for program in StartupProgram MinimalProgram; do
     QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$program" "$bin/$program" 2>&1 |
         sed -n 's/.*Collected : \([0-9]*\).*/\1/p' > "$out/instructions.$program"
 done
+
+echo "== Event loop held during one synchronisation into a slow world (in a namespace)"
+"$netns" "$bin/EventLoopHold" 2>/dev/null > "$out/hold"
 
 echo "== Idle main window: CPU share over 60 s (in a namespace)"
 "$netns" "$bin/IdleProgram" 60 2>/dev/null | tail -n 1 > "$out/idle"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -21,6 +22,7 @@ struct State {
     int readsUntilThrow = 0;
     int changes = 0;
     std::uint64_t ticks = FakeClock::DefaultTicks;
+    int changeDelayMs = 0;
 };
 State state;
 
@@ -51,6 +53,8 @@ BOOL SetLocalTime(const SYSTEMTIME* time)
         SetLastClockChangeError(TClockRefusal::InvalidTime);
         return 0;
     }
+    if (state.changeDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.changeDelayMs));
     if (state.refusal != TClockRefusal::None) {
         SetLastError(EPERM);
         SetLastClockChangeError(state.refusal, state.refusalDetail);
@@ -108,6 +112,11 @@ std::uint64_t Ticks()
 void AdvanceTicks(std::uint64_t milliseconds)
 {
     state.ticks += milliseconds;
+}
+
+void SlowChanges(int milliseconds)
+{
+    state.changeDelayMs = milliseconds;
 }
 
 void Reset()

@@ -23,6 +23,9 @@ void FollowRealTime();
 // the given reason.
 void RefuseChanges(TClockRefusal refusal = TClockRefusal::NoRight, const QString& detail = {});
 
+// SetLocalTime answers only after this many milliseconds, as a time service that takes its time.
+void SlowChanges(int milliseconds);
+
 // The n-th read of the time of day after the next change of the clock (1 = the first) throws.
 void FailReadAfterChange(int n);
 
