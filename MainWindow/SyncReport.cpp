@@ -64,6 +64,10 @@ QString SyncReportText(const TSyncReport& r)
             .arg(Seconds(r.StepSeconds));
     case TSyncCause::NoRight:
         return QStringLiteral("没有设置系统时间的权限：需要管理员授权（见 README）。");
+    case TSyncCause::NotAuthorised:
+        return QStringLiteral("管理员未授权设置时间（提示被取消、密码错误或没有授权代理）。");
+    case TSyncCause::AuthorisationTimedOut:
+        return QStringLiteral("等待管理员授权超时，未设置时间：密码提示无人应答。");
     case TSyncCause::NoTimeService:
         return QStringLiteral("系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。");
     case TSyncCause::TimeServiceError:
@@ -96,6 +100,8 @@ const char* SyncCauseName(TSyncCause cause)
     case TSyncCause::ZoneUnreadable: return "ZoneUnreadable";
     case TSyncCause::AutomaticSyncOn: return "AutomaticSyncOn";
     case TSyncCause::NoRight: return "NoRight";
+    case TSyncCause::NotAuthorised: return "NotAuthorised";
+    case TSyncCause::AuthorisationTimedOut: return "AuthorisationTimedOut";
     case TSyncCause::NoTimeService: return "NoTimeService";
     case TSyncCause::TimeServiceError: return "TimeServiceError";
     case TSyncCause::ClockError: return "ClockError";

@@ -28,6 +28,8 @@ enum class TSyncCause {
     ZoneUnreadable,    // this machine's time zone could not be read
     AutomaticSyncOn,   // the system's own time synchronisation owns the clock
     NoRight,           // no right to set the clock
+    NotAuthorised,     // asked, the administrator did not authorise it
+    AuthorisationTimedOut,  // asked, nobody answered the password prompt in time
     NoTimeService,     // no time service on the system bus
     TimeServiceError,  // the time service failed in another way
     ClockError,        // the system refused the change for another reason

@@ -41,6 +41,10 @@ TSyncCause CauseOf(TClockRefusal refusal)
         return TSyncCause::ZoneUnreadable;
     case TClockRefusal::NoRight:
         return TSyncCause::NoRight;
+    case TClockRefusal::NotAuthorised:
+        return TSyncCause::NotAuthorised;
+    case TClockRefusal::AuthorisationTimedOut:
+        return TSyncCause::AuthorisationTimedOut;
     case TClockRefusal::AutomaticSyncOn:
         return TSyncCause::AutomaticSyncOn;
     case TClockRefusal::NoTimeService:

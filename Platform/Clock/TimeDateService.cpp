@@ -13,6 +13,8 @@
 #include <QSocketNotifier>
 #include <QUuid>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include <cerrno>
@@ -46,20 +48,29 @@ private:
     QDBusConnection connection_{QString()};
 };
 
-TClockRefusal RefusalOf(const QString& errorName)
+bool IsOneOf(const QString& name, std::initializer_list<const char*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
+}
+
+// `asked`: the call allowed a password prompt. `fromService`: the error came from the service (a
+// sender on the bus), not from our own connection.
+TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
 {
     if (errorName == QLatin1String("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"))
         return TClockRefusal::AutomaticSyncOn;
-    if (errorName == QLatin1String("org.freedesktop.DBus.Error.AccessDenied")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
-        return TClockRefusal::NoRight;
-    if (errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.TimedOut")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.Disconnected")
-        || errorName == QLatin1String("org.freedesktop.DBus.Error.NoServer")
+    if (IsOneOf(errorName, {"org.freedesktop.DBus.Error.AccessDenied",
+                            "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"}))
+        return asked ? TClockRefusal::NotAuthorised : TClockRefusal::NoRight;
+    const bool timedOut = IsOneOf(errorName, {"org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.Timeout",
+                                              "org.freedesktop.DBus.Error.TimedOut"});
+    // Our wait outlasts the service's own for the authority: a time-out the service sends back is
+    // the prompt's, not a missing service.
+    if (timedOut && asked && fromService)
+        return TClockRefusal::AuthorisationTimedOut;
+    if (timedOut
+        || IsOneOf(errorName, {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+                               "org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer"})
         || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
         return TClockRefusal::NoTimeService;
     return TClockRefusal::TimeServiceError;
@@ -69,7 +80,10 @@ DWORD ErrorCodeOf(TClockRefusal refusal)
 {
     switch (refusal) {
     case TClockRefusal::NoRight:
+    case TClockRefusal::NotAuthorised:
         return EPERM;
+    case TClockRefusal::AuthorisationTimedOut:
+        return ETIMEDOUT;
     case TClockRefusal::AutomaticSyncOn:
         return EBUSY;
     case TClockRefusal::NoTimeService:
@@ -115,15 +129,17 @@ bool SetTimeThroughService(const timespec& target)
     if (!bus.Connection().isConnected())
         return Refuse(TClockRefusal::NoTimeService, bus.Connection().lastError().message());
 
+    const bool mayAsk = ClockChangeMayAsk();
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("SetTime"));
-    call.setInteractiveAuthorizationAllowed(false);
+    call.setInteractiveAuthorizationAllowed(mayAsk);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const qint64 offsetUs = (static_cast<qint64>(target.tv_sec) - now.tv_sec) * 1'000'000
         + (static_cast<qint64>(target.tv_nsec) - now.tv_nsec) / 1000;
-    call << offsetUs << true /* relative */ << false /* interactive */;
+    call << offsetUs << true /* relative */ << mayAsk /* interactive */;
 
-    const QDBusMessage reply = AwaitReply(bus.Connection().asyncCall(call, TimeServiceTimeoutMs));
+    const QDBusMessage reply = AwaitReply(
+        bus.Connection().asyncCall(call, mayAsk ? InteractiveTimeServiceTimeoutMs : TimeServiceTimeoutMs));
     if (reply.type() == QDBusMessage::InvalidMessage)
         return Refuse(TClockRefusal::TimeServiceError, QStringLiteral("aborted before the service answered"));
     if (reply.type() == QDBusMessage::ReplyMessage) {
@@ -133,5 +149,5 @@ bool SetTimeThroughService(const timespec& target)
     }
     const QString name = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
                                                                      : QStringLiteral("org.freedesktop.DBus.Error.NoReply");
-    return Refuse(RefusalOf(name), name + QStringLiteral(": ") + reply.errorMessage());
+    return Refuse(RefusalOf(name, mayAsk, !reply.service().isEmpty()), name + QStringLiteral(": ") + reply.errorMessage());
 }

@@ -8,8 +8,16 @@
 // synchronisation's worker thread), only that synchronisation.
 inline constexpr int TimeServiceTimeoutMs = 3000;
 
+// The same when the user may be asked for a password: longer than the service itself gives the
+// authority to answer (systemd-timedated: D-Bus's default, 25 s), so that the service's answer ends
+// the wait, never ours.
+inline constexpr int InteractiveTimeServiceTimeoutMs = 90'000;
+
 // Sets the clock to `target` (UTC) through the service: relative to the clock's reading taken just
-// before the call, so that the wait does not age the time; never asks for a password. True when the
-// service set it; otherwise LastClockChangeError() and GetLastError() tell why. The wait ends early,
+// before the call, so that the wait (a password prompt included) does not age the time. Where the
+// calling thread allows it (ClockChangeMayAsk), the service may have the desktop ask for an
+// administrator's password: the call says so twice over, in its `interactive` argument and in the
+// message's allow-interactive-authorization flag; otherwise it never asks. True when the service
+// set the clock; otherwise LastClockChangeError() and GetLastError() tell why. The wait ends early,
 // refused, when the calling thread's abort signal is raised.
 bool SetTimeThroughService(const timespec& target);

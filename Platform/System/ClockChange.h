@@ -15,6 +15,9 @@ enum class TClockRefusal {
     InvalidTime,       // the record names no real date and time
     ZoneUnreadable,    // the time zone could not be read to turn local time into UTC
     NoRight,           // neither this process nor the time service's authorisation allows it
+    NotAuthorised,     // asked for it, the administrator did not authorise it (dismissed, wrong
+                       // password, or no authentication agent to ask)
+    AuthorisationTimedOut,  // asked for it, nobody answered the prompt in the service's time
     AutomaticSyncOn,   // the system's own time synchronisation owns the clock
     NoTimeService,     // no time service answered on the system bus
     TimeServiceError,  // the time service failed in another way

@@ -4,6 +4,7 @@
 #include "MainWindow/Form1.h"
 #include "MainWindow/Synchronization.h"
 #include "MockTimeDated.h"
+#include "RecordingTimeDated.h"
 #include "ScriptedPeer.h"
 #include "SyncEnded.h"
 #include "Platform/Clock/TimeDateService.h"
@@ -169,6 +170,100 @@ TEST_F(TimeDateServiceTest, AWindowClosedWhileTheServiceSleepsEndsAtOnce)
     // The worker's wait for the service ends with the window, and nothing of it is left behind
     // (which the sanitizer run would report).
     form.reset();
+}
+
+// A click may have the desktop ask for an administrator's password; a tick never does. A service of
+// the test's own reads both the call's argument and the message's flag.
+class TimeDateServicePromptTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+        ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
+        form.Timer1->SetEnabled(false);
+        form.cbServer->setEditText("127.0.0.1");
+    }
+
+    TSyncCause Click()
+    {
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_TRUE(SyncEnded(form));
+        return form.lastReport().Cause;
+    }
+    // A tick of a window that has never synchronised, so that one is due and no retry waits.
+    TSyncCause Tick()
+    {
+        TForm1 window;
+        window.Timer1->SetEnabled(false);
+        window.cbServer->setEditText("127.0.0.1");
+        window.Timer1Timer();
+        EXPECT_TRUE(SyncEnded(window));
+        return window.lastReport().Cause;
+    }
+
+    PrivateSystemBus bus;
+    RecordingTimeDated service{bus};
+    const ScriptedPeer peer{AnswerWith({})};
+    TForm1 form;
+};
+
+TEST_F(TimeDateServicePromptTest, AClickAllowsAPasswordPromptTwiceOverAndATickNever)
+{
+    EXPECT_EQ(Tick(), TSyncCause::Synchronised);
+    EXPECT_EQ(Click(), TSyncCause::Synchronised);
+    const QList<RecordedSetTime>& calls = service.Calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_FALSE(calls[0].Interactive) << "the tick";
+    EXPECT_FALSE(calls[0].InteractiveAuthorization);
+    EXPECT_TRUE(calls[1].Interactive) << "the click";
+    EXPECT_TRUE(calls[1].InteractiveAuthorization);
+    EXPECT_TRUE(calls[1].Relative) << "the prompt's wait does not age the time";
+}
+
+struct PromptRefusalCase {
+    const char* errorName;
+    TSyncCause afterClick;
+    TSyncCause afterTick;
+};
+
+TEST_F(TimeDateServicePromptTest, ARefusalAfterThePromptHasItsOwnCause)
+{
+    using C = TSyncCause;
+    const PromptRefusalCase cases[] = {
+        {"org.freedesktop.DBus.Error.AccessDenied", C::NotAuthorised, C::NoRight},
+        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", C::NotAuthorised, C::NoRight},
+        // The service's own wait for the authority ran out: never "no time service" after a prompt.
+        {"org.freedesktop.DBus.Error.NoReply", C::AuthorisationTimedOut, C::NoTimeService},
+        {"org.freedesktop.DBus.Error.Timeout", C::AuthorisationTimedOut, C::NoTimeService},
+        // No prompt while the system's own synchronisation owns the clock.
+        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", C::AutomaticSyncOn, C::AutomaticSyncOn},
+    };
+    for (const PromptRefusalCase& c : cases) {
+        SCOPED_TRACE(c.errorName);
+        service.AnswerWithError(QString::fromLatin1(c.errorName));
+        EXPECT_EQ(Click(), c.afterClick);
+        EXPECT_EQ(form.sb->SimpleText(), FailureText);
+        EXPECT_EQ(Tick(), c.afterTick);
+    }
+}
+
+TEST_F(TimeDateServicePromptTest, TheWindowLivesWhileThePromptIsUpAndNoSecondSynchronisationStarts)
+{
+    service.HoldCalls();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.HeldCount() == 1; }, 5'000)) << "the call reached the service";
+    int fires = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++fires; });
+    probe.start(10);
+    form.Timer1Timer();
+    QTest::qWait(200);
+    EXPECT_GE(fires, 5) << "the window's loop runs while the prompt is up";
+    EXPECT_TRUE(form.schedule().InFlight());
+    service.Release();
+    ASSERT_TRUE(SyncEnded(form));
+    EXPECT_EQ(service.Calls().size(), 1) << "the tick during it started nothing";
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
 }
 
 TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
