@@ -4,9 +4,13 @@
 #include "Platform/System/TickCount.h"
 #include "UAbout/AboutBox.h"
 
+#include <QLineEdit>
+
 TForm1::TForm1(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
+    // The label names the box through its buddy relation; the line inside the box is named too.
+    cbServer->lineEdit()->setAccessibleName(Label1->text());
 
     Timer1 = new TTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

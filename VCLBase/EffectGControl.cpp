@@ -2,6 +2,7 @@
 
 #include "GrUtils/PaintBackdrop.h"
 #include "Platform/Controls/ControlFont.h"
+#include "Platform/Controls/GraphicControlAccessible.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -30,7 +31,10 @@ void TEffectGControl::SetColor(const QColor& color)
 
 void TEffectGControl::SetCaption(const QString& caption)
 {
+    if (caption == caption_)
+        return;
     caption_ = caption;
+    NotifyCaptionChanged(this);
     update();
 }
 

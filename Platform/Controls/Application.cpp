@@ -1,5 +1,7 @@
 #include "Platform/Controls/Application.h"
 
+#include "Platform/Controls/GraphicControlAccessible.h"
+
 #include "Platform/Graphics/IconImage.h"
 
 #include <QApplication>
@@ -86,7 +88,10 @@ void ReportCurrentException()
     std::fprintf(stderr, "%s\n", CurrentExceptionText().c_str());
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    QAccessible::installFactory(GraphicControlAccessibleFactory);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
