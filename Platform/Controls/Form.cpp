@@ -75,8 +75,20 @@ void TForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+namespace {
+
+// Under Wayland the compositor places windows; a client cannot, and asking it only draws warnings.
+bool ClientPlacesWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
 void TForm::PlaceOnScreen()
 {
+    if (!ClientPlacesWindows())
+        return;
     const QScreen* screen = position_ == poScreenCenter ? QGuiApplication::primaryScreen() : this->screen();
     if (position_ == poDesigned || screen == nullptr)
         return;
@@ -124,7 +136,7 @@ void TForm::keyPressEvent(QKeyEvent* event)
 void TForm::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
-    if (!screenSnap_ || !isWindow() || screen() == nullptr)
+    if (!screenSnap_ || !isWindow() || screen() == nullptr || !ClientPlacesWindows())
         return;
     const QRect frame = frameGeometry();
     const QPoint snapped = SnapToWorkArea(frame, screen()->availableGeometry(), snapBuffer_);

@@ -87,6 +87,39 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// The desktop matches a window with its launcher by WM_CLASS on X11: the installed program's window
+// carries the class its installed desktop entry names.
+TEST(ProgramTest, TheWindowsClassIsTheOneItsDesktopEntryNames)
+{
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(QStringLiteral(CMAKE_COMMAND),
+                  {"--install", BUILD_DIR, "--prefix", prefix.path(), "--component", "program"});
+    ASSERT_TRUE(install.waitForFinished(60'000) && install.exitCode() == 0) << install.readAllStandardError().toStdString();
+    QFile entry(prefix.filePath("share/applications/com.example.InternetTimeSync.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString startupClass;
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith("StartupWMClass="))
+            startupClass = QString::fromUtf8(line.mid(int(sizeof "StartupWMClass=") - 1)).trimmed();
+    ASSERT_FALSE(startupClass.isEmpty()) << "the entry names its window class";
+
+    XvfbDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
+    QProcess program;
+    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
+    program.start(prefix.filePath("bin/internet-time-sync"), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    std::optional<std::uint32_t> window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000));
+    const QStringList wmClass = display.WmClass(*window);
+    ASSERT_EQ(wmClass.size(), 2);
+    EXPECT_EQ(wmClass[1], startupClass) << "the class part";
+    display.Close(*window);
+    ASSERT_TRUE(program.waitForFinished(10'000));
+}
+
 // With no window manager (a bare X server, a kiosk session) there is no frame: the window itself is
 // centred.
 TEST(ProgramTest, OnADisplayWithoutAWindowManagerTheWindowIsCentred)

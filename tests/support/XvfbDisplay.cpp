@@ -181,6 +181,21 @@ QSize XvfbDisplay::WindowSize(std::uint32_t window)
     return geometry ? QSize(geometry->width, geometry->height) : QSize();
 }
 
+QStringList XvfbDisplay::WmClass(std::uint32_t window)
+{
+    const auto property = Owned(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    if (!property || property->format != 8)
+        return {};
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(property.get())),
+                           xcb_get_property_value_length(property.get()));
+    QStringList names;
+    for (const QByteArray& name : value.split('\0'))
+        if (!name.isEmpty())
+            names << QString::fromLocal8Bit(name);
+    return names;
+}
+
 QImage XvfbDisplay::Grab(std::uint32_t window)
 {
     const QSize size = WindowSize(window);

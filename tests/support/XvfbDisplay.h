@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,8 @@ public:
     // frames of its own).
     std::optional<std::uint32_t> FindWindow(const QString& title);
     QSize WindowSize(std::uint32_t window);
+    // The window's WM_CLASS: its instance and class names, empty when it has none.
+    QStringList WmClass(std::uint32_t window);
     // The whole window on the screen: the window manager's frame around it, or the window itself.
     QRect FrameGeometry(std::uint32_t window);
     QRect ScreenGeometry() const { return QRect(0, 0, 1024, 768); }
