@@ -25,8 +25,9 @@ if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
     # dbus-daemon and python3-dbusmock give the tests a private bus with a mock time service.
     # Qt's private headers let the accessibility test switch on the platform's accessibility, as
-    # a screen reader would, so that it hears the events the controls raise.
-    packages="$packages qt6-base-private-dev libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth openbox iproute2 util-linux tzdata libcap2-bin
+    # a screen reader would, so that it hears the events the controls raise. weston (headless) and
+    # Qt's Wayland platform run the program under a Wayland compositor.
+    packages="$packages qt6-base-private-dev weston qt6-wayland libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth openbox iproute2 util-linux tzdata libcap2-bin
               libcap2 libedit2 libgnutls30 libnettle8 libseccomp2 dbus-daemon python3-dbusmock $package_tools"
 fi
 

@@ -120,6 +120,46 @@ TEST(ProgramTest, TheWindowsClassIsTheOneItsDesktopEntryNames)
     ASSERT_TRUE(program.waitForFinished(10'000));
 }
 
+// Under a Wayland compositor (Debian's weston, headless) the window carries the desktop entry's id
+// as its app id, and the program leaves placing it to the compositor: not a warning on its output.
+TEST(ProgramTest, UnderWaylandItsAppIdIsItsDesktopEntrysAndItPlacesNothing)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(runtime.isEmpty());
+    QProcess weston;
+    weston.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    weston.start(QStringLiteral("weston"), {"--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0"});
+    ASSERT_TRUE(weston.waitForStarted(5000)) << "weston: " << weston.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(runtime + "/wayland-test"); }, 10'000)) << "no compositor";
+
+    QProcess program;
+    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    QProcessEnvironment environment = ProgramEnvironment({});
+    environment.insert("QT_QPA_PLATFORM", "wayland");
+    environment.insert("WAYLAND_DISPLAY", "wayland-test");
+    environment.insert("WAYLAND_DEBUG", "client");
+    program.setProcessEnvironment(environment);
+    program.start(PROGRAM_PATH, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray errors;
+    // Its first synchronisation ends in a line of its own: the window has been up for a while.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (errors += program.readAllStandardError()).contains("internet-time-sync.sync: "); },
+                                20'000));
+    program.terminate();
+    program.waitForFinished(5000);
+    errors += program.readAllStandardError();
+    weston.terminate();
+    weston.waitForFinished(5000);
+
+    EXPECT_TRUE(errors.contains("set_app_id(\"com.example.InternetTimeSync\")")) << "no app id in the protocol log";
+    for (const QByteArray& line : errors.split('\n')) {
+        // The protocol log's lines start with a time stamp in brackets; the program's own with its category.
+        if (line.isEmpty() || line.startsWith('[') || line.startsWith(" ") || line.startsWith("internet-time-sync.sync: "))
+            continue;
+        ADD_FAILURE() << "unexpected output: " << line.toStdString();
+    }
+}
+
 // With no window manager (a bare X server, a kiosk session) there is no frame: the window itself is
 // centred.
 TEST(ProgramTest, OnADisplayWithoutAWindowManagerTheWindowIsCentred)
