@@ -32,14 +32,15 @@ TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
 TDateTime TIdSNTP::ServerTime()
 {
     lastOutcome_ = TSntpOutcome::None;
-    const SntpPacket request = BuildSntpRequest(DateTimeToNtp(Now(), UtcBiasDays()));
+    TNtpTimestamp transmit{};
+    LocalTimeToNtp(Now(), transmit.Seconds, transmit.Fraction);
+    const SntpPacket request = BuildSntpRequest(transmit);
 
     SetBufferSize(SntpPacketSize);
     // Whatever waits on the socket now answers an earlier exchange.
     DiscardPending();
     SendBuffer(TIdBytes(request.begin(), request.end()));
 
-    // A datagram over BufferSize (48) bytes never gets here: the receive raises 10040 for it.
     const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs());
     for (;;) {
         const std::optional<TIdBytes> datagram = ReceiveBuffer(deadline);
@@ -53,6 +54,9 @@ TDateTime TIdSNTP::ServerTime()
             lastOutcome_ = TSntpOutcome::ShortReply;
             return 0;
         case TSntpDatagram::TooLong:
+            // Not reached while BufferSize is 48: the receive itself raises 10040 for a longer
+            // datagram from the server. Whatever the buffer, a longer one is no SNTP reply.
+            throw EIdSocketError(Id_WSAEMSGSIZE, "Message too long.");
         case TSntpDatagram::NotOurs:
             continue;  // a late or forged reply: keep waiting for ours within the same deadline
         case TSntpDatagram::Reply:
@@ -68,5 +72,5 @@ TDateTime TIdSNTP::TimeOfReply(const SntpPacket& reply)
     if (lastOutcome_ != TSntpOutcome::Time)
         return 0;
     const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);
-    return NtpToDateTime(transmit, UtcBiasDays());
+    return NtpToLocalTime(transmit.Seconds, transmit.Fraction);
 }

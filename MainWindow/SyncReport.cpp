@@ -3,6 +3,8 @@
 #include "MainWindow/SyncSchedule.h"
 #include "Platform/System/FormatDateTime.h"
 
+#include <QMetaEnum>
+
 Q_LOGGING_CATEGORY(lcSync, "internet-time-sync.sync")
 
 namespace {
@@ -82,30 +84,6 @@ QString SyncReportText(const TSyncReport& r)
 
 const char* SyncCauseName(TSyncCause cause)
 {
-    switch (cause) {
-    case TSyncCause::None: return "None";
-    case TSyncCause::Synchronised: return "Synchronised";
-    case TSyncCause::HostNotFound: return "HostNotFound";
-    case TSyncCause::LookupTimedOut: return "LookupTimedOut";
-    case TSyncCause::NetworkError: return "NetworkError";
-    case TSyncCause::NoReply: return "NoReply";
-    case TSyncCause::ReplyTooShort: return "ReplyTooShort";
-    case TSyncCause::ReplyTooLong: return "ReplyTooLong";
-    case TSyncCause::LeapAlarm: return "LeapAlarm";
-    case TSyncCause::KissOfDeath: return "KissOfDeath";
-    case TSyncCause::ServerSaysStop: return "ServerSaysStop";
-    case TSyncCause::ServerSaysSlowDown: return "ServerSaysSlowDown";
-    case TSyncCause::StratumTooHigh: return "StratumTooHigh";
-    case TSyncCause::NoTransmitTime: return "NoTransmitTime";
-    case TSyncCause::ZoneUnreadable: return "ZoneUnreadable";
-    case TSyncCause::AutomaticSyncOn: return "AutomaticSyncOn";
-    case TSyncCause::NoRight: return "NoRight";
-    case TSyncCause::NotAuthorised: return "NotAuthorised";
-    case TSyncCause::AuthorisationTimedOut: return "AuthorisationTimedOut";
-    case TSyncCause::NoTimeService: return "NoTimeService";
-    case TSyncCause::TimeServiceError: return "TimeServiceError";
-    case TSyncCause::ClockError: return "ClockError";
-    case TSyncCause::UnexpectedError: return "UnexpectedError";
-    }
-    return "?";
+    const char* name = QMetaEnum::fromType<TSyncCause>().valueToKey(static_cast<int>(cause));
+    return name != nullptr ? name : "?";
 }

@@ -6,9 +6,14 @@
 #include "Platform/System/DateTime.h"
 
 #include <QLoggingCategory>
+#include <QObject>
 #include <QString>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSync)
+
+// In a namespace of its own so that the meta-object system knows the causes by name (for the log).
+namespace SyncCauses {
+Q_NAMESPACE
 
 enum class TSyncCause {
     None,              // nothing has run yet
@@ -35,6 +40,10 @@ enum class TSyncCause {
     ClockError,        // the system refused the change for another reason
     UnexpectedError,   // anything else that went wrong
 };
+Q_ENUM_NS(TSyncCause)
+
+}  // namespace SyncCauses
+using SyncCauses::TSyncCause;
 
 struct TSyncReport {
     TSyncCause Cause = TSyncCause::None;

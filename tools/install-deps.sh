@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs what building the program needs on Debian 12 and, with --tests, --fuzz or --bench, what
-# the tests, the fuzzers or the benchmarks need too. Installs only what is missing, so it is safe to run again.
+# Installs what building the program needs on Debian 12 or 13 and, with --tests, --fuzz or --bench,
+# what the tests, the fuzzers or the benchmarks need too. Installs only what is missing, so it is
+# safe to run again.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 case "$*" in
@@ -8,9 +9,17 @@ case "$*" in
     *) echo "usage: tools/install-deps.sh [--tests | --fuzz | --bench | --package]" >&2; exit 2 ;;
 esac
 
+# The names that differ between the releases: Debian 13 renamed libraries for its 64-bit time_t
+# and ships clang 19 where Debian 12 ships clang 14.
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+case "$release" in
+    12) t64="" clang_rt=libclang-rt-14-dev ;;
+    *) t64=t64 clang_rt=libclang-rt-19-dev ;;
+esac
+
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libjpeg-dev fonts-wqy-zenhei"
 if [ "${1:-}" = "--fuzz" ]; then
-    packages="$packages clang libclang-rt-14-dev iproute2 util-linux"
+    packages="$packages clang $clang_rt iproute2 util-linux"
 fi
 # The package test builds and checks the packages too, so the tests need what packaging needs.
 package_tools="dpkg-dev file desktop-file-utils appstream"
@@ -28,7 +37,7 @@ if [ "${1:-}" = "--tests" ]; then
     # a screen reader would, so that it hears the events the controls raise. weston (headless) and
     # Qt's Wayland platform run the program under a Wayland compositor.
     packages="$packages qt6-base-private-dev weston qt6-wayland libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth openbox iproute2 util-linux tzdata libcap2-bin
-              libcap2 libedit2 libgnutls30 libnettle8 libseccomp2 dbus-daemon python3-dbusmock $package_tools"
+              libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock $package_tools"
 fi
 
 missing=""

@@ -18,7 +18,7 @@ inline constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
 inline constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
 inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
 
-// The time-zone seam: the program links the real one (TimeZoneInformation.cpp), tests a fake.
+// The time-zone seam: the program links the real one (Platform/Clock/LinuxTimeZone.cpp), tests a fake.
 // Fills the record for the present moment and returns the zone's state; on failure returns
 // TIME_ZONE_ID_INVALID with the reason in GetLastError().
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* zone);

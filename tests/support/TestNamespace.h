@@ -1,6 +1,7 @@
 // Whether this process runs inside the namespace the test wrapper makes (tests/support/netns-run),
-// where the kernel refuses clock changes and the machine's system bus is out of reach. Test,
-// benchmark and fuzz programs refuse to run anywhere else.
+// where the kernel refuses clock changes and the machine's system bus is out of reach. Test programs
+// and the benchmarks that need the namespace refuse to run anywhere else. The fuzz programs link
+// only the stand-in clock and open no socket and no bus, so they need no namespace and run no guard.
 #pragma once
 
 bool InInitialUserNamespace();
