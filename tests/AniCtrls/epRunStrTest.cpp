@@ -1,6 +1,6 @@
 // The running text: where the caption stands after each tick, when it wraps, and how starting and
 // stopping behave, on Qt's offscreen platform.
-#include "AniCtrls/epRunStr.h"
+#include "RunStrFixture.h"
 #include "Platform/System/Exception.h"
 #include "Platform/Controls/Form.h"
 
@@ -11,64 +11,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor Background(0, 0, 255);
-const QColor TextColour(255, 255, 0);
-
-class ProbeRunStr : public TepRunStr {
-public:
-    using TepRunStr::TepRunStr;
-    void Tick() { TimerTick(nullptr); }
-    int X() const { return TextX; }
-    int TextWidth() const { return QFontMetrics(font()).horizontalAdvance(Caption()); }
-    QImage frame;
-    int frames = 0;
-
-protected:
-    void DrawContent() override
-    {
-        TepRunStr::DrawContent();
-        frame = Buffer->Image().copy();
-        ++frames;
-    }
-};
-
-// The columns where text was drawn in the last frame, as [first, last], or empty.
-std::optional<std::pair<int, int>> TextColumns(const QImage& frame)
-{
-    std::optional<std::pair<int, int>> columns;
-    for (int x = 0; x < frame.width(); ++x)
-        for (int y = 0; y < frame.height(); ++y)
-            if (frame.pixelColor(x, y) != Background) {
-                columns = columns ? std::make_pair(columns->first, x) : std::make_pair(x, x);
-                break;
-            }
-    return columns;
-}
-
-class RunStrTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        form.resize(420, 100);
-        form.SetColor(Background);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        text = new ProbeRunStr(&form);
-        text->SetFontColor(TextColour);
-        text->SetFontHeight(-19);
-        text->SetCaption("Hello, world");
-        text->OnStart = [this](QObject* sender) { starts.push_back(sender); };
-        text->OnStop = [this](QObject* sender) { stops.push_back(sender); };
-        text->show();
-    }
-
-    // Declared first, so that they outlive the form, whose control reports its stop when freed.
-    std::vector<QObject*> starts;
-    std::vector<QObject*> stops;
-    TForm form;
-    ProbeRunStr* text = nullptr;
-};
 
 TEST_F(RunStrTest, Defaults)
 {
@@ -239,30 +181,6 @@ TEST_F(RunStrTest, ATimerThatCannotRunLeavesItStopped)
     text->ApplyActive(true);  // a later write tries again
     EXPECT_TRUE(text->Active());
     EXPECT_EQ(starts.size(), 1u);
-}
-
-TEST_F(RunStrTest, AHundredThousandTicksStayInBounds)
-{
-    const QString captions[] = {"", "a", QString::fromUtf8("欢迎使用 Internet时间同步程序  版本：1.0  示例工作室")};
-    const int widths[] = {1, 7, 50, 400};
-    const int steps[] = {1, 3, 100, 255};
-    int ticks = 0;
-    for (const QString& caption : captions)
-        for (const int width : widths)
-            for (const int step : steps) {
-                text->SetCaption(caption);
-                text->resize(width, 25);
-                text->SetStep(step);
-                text->ApplyActive(true);
-                const int textWidth = text->TextWidth();
-                for (int i = 0; i < 2084; ++i, ++ticks) {
-                    text->Tick();
-                    ASSERT_GE(text->X(), -textWidth) << caption.size() << " " << width << " " << step;
-                    ASSERT_LE(text->X(), width);
-                }
-                text->ApplyActive(false);
-            }
-    EXPECT_GE(ticks, 100'000);
 }
 
 TEST_F(RunStrTest, AStripThatIsNeverPaintedStaysInBoundsToo)

@@ -3,6 +3,7 @@
 // times. A wait that held the event loop would keep the probe from firing, the answer would never
 // come, and the test would fail; no test here measures a time.
 #include "FakeClock.h"
+#include "ModalDeadline.h"
 #include "MainWindow/Form1.h"
 #include "NameService.h"
 #include "ScriptedPeer.h"
@@ -175,6 +176,25 @@ TEST_F(SyncWorkerTest, AWindowClosedDuringOneIsNeverWrittenTo)
     released = true;
     QTest::qWait(100);  // whatever the worker had queued would be delivered now
     EXPECT_EQ(FakeClock::ChangeCount(), 0) << "the abandoned exchange set nothing";
+}
+
+TEST_F(SyncWorkerTest, AutomaticSynchronisationGoesOnWhileTheAboutDialogIsOpen)
+{
+    const ScriptedPeer peer(AnswerWith({}));
+    form.cbServer->setEditText("127.0.0.1");
+    form.IdSNTP->SetReceiveTimeout(300);
+    form.Timer1->SetEnabled(true);  // due at once: nothing synchronised yet
+    const ModalDeadline deadline;
+    int requestsWhileOpen = -1;
+    QTimer::singleShot(100, [&] {
+        QTimer::singleShot(2000, [&] {
+            requestsWhileOpen = peer.RequestCount();
+            AboutBox->close();
+        });
+    });
+    form.Button2Click();
+    EXPECT_EQ(requestsWhileOpen, 1);
+    EXPECT_TRUE(form.sb->SimpleText().startsWith(QStringLiteral("下次同步时间为：")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "MainWindow/Form1.h"
 #include "Platform/Controls/Application.h"
 #include "Gb2312.h"
+#include "ModalDeadline.h"
 #include "ScriptedPeer.h"
 #include "UAbout/AboutBox.h"
 
@@ -20,26 +21,6 @@ namespace {
 const QColor Blue(0, 0, 255);
 const QColor Yellow(255, 255, 0);
 
-// While it lives, a modal dialog still open after a few seconds is a failure, and is closed, so
-// that a dialog that no longer closes fails its test at once rather than hanging it until CTest's
-// time-out.
-class ModalDeadline {
-public:
-    explicit ModalDeadline(int ms = 10'000)
-    {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "the modal dialog is still open";
-                modal->close();
-            }
-        });
-        timer_.start(ms);
-    }
-
-private:
-    QTimer timer_;
-};
 
 // Runs `action` on the dialog once the main window's About command has it open, inside its modal
 // loop, and returns the command's dialog afterwards (already closed).
@@ -287,37 +268,6 @@ TEST_F(AboutCommandTest, TheCommandFreesTheDialogItMadeWhateverTheGlobalHolds)
     EXPECT_FALSE(made) << "the dialog the command made is freed";
     EXPECT_EQ(AboutBox.data(), other) << "and nothing else";
     delete other;
-}
-
-TEST_F(AboutCommandTest, OpenedAndClosedTwoHundredTimesLeavesNothingBehind)
-{
-    const ModalDeadline deadline(60'000);
-    for (int i = 0; i < 200; ++i) {
-        QTimer::singleShot(0, [] { AboutBox->close(); });
-        form.Button2Click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    EXPECT_FALSE(AboutBox);
-    EXPECT_TRUE(form.findChildren<TAboutBox*>().isEmpty());
-}
-
-TEST_F(AboutCommandTest, AutomaticSynchronisationGoesOnWhileTheDialogIsOpen)
-{
-    const ScriptedPeer peer(AnswerWith({}));
-    form.cbServer->setEditText("127.0.0.1");
-    form.IdSNTP->SetReceiveTimeout(300);
-    form.Timer1->SetEnabled(true);  // due at once: nothing synchronised yet
-    const ModalDeadline deadline;
-    int requestsWhileOpen = -1;
-    QTimer::singleShot(100, [&] {
-        QTimer::singleShot(2000, [&] {
-            requestsWhileOpen = peer.RequestCount();
-            AboutBox->close();
-        });
-    });
-    form.Button2Click();
-    EXPECT_EQ(requestsWhileOpen, 1);
-    EXPECT_TRUE(form.sb->SimpleText().startsWith(QStringLiteral("下次同步时间为：")));
 }
 
 TEST_F(AboutBoxTest, LabelsDrawTheirTextFromTheTopOfTheirBox)
