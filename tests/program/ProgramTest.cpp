@@ -182,9 +182,9 @@ TEST(ProgramTest, OnADisplayWithoutAWindowManagerTheWindowIsCentred)
     ASSERT_TRUE(program.waitForFinished(10'000));
 }
 
-// The program on a bare display, its first synchronisation stuck somewhere slow; closing its window
-// ends it at once, cleanly, whatever the synchronisation waits for.
-class ClosedDuringASynchronisation : public testing::Test {
+// The program on a bare display with the world its first synchronisation meets arranged by the test:
+// a server, a name server and a time service of the test's own.
+class ProgramSynchronisationTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString(); }
 
@@ -213,7 +213,8 @@ protected:
     std::optional<std::uint32_t> window;
 };
 
-TEST_F(ClosedDuringASynchronisation, ALookupTheNameServerNeverAnswers)
+// Stuck somewhere slow, it still ends at once when its window closes, whatever it waits for.
+TEST_F(ProgramSynchronisationTest, ClosedDuringALookupTheNameServerNeverAnswers)
 {
     // The resolver's own limits (five seconds, twice): the lookup would take ten.
     const LocalNameFiles names("127.0.0.1 localhost\n", "nameserver 127.0.0.1\n");
@@ -224,7 +225,7 @@ TEST_F(ClosedDuringASynchronisation, ALookupTheNameServerNeverAnswers)
     CloseEndsIt();
 }
 
-TEST_F(ClosedDuringASynchronisation, AChangeTheTimeServiceSleepsOn)
+TEST_F(ProgramSynchronisationTest, ClosedDuringAChangeTheTimeServiceSleepsOn)
 {
     PrivateSystemBus bus;
     ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
@@ -238,6 +239,30 @@ TEST_F(ClosedDuringASynchronisation, AChangeTheTimeServiceSleepsOn)
     ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
     const ScriptedPeer peer(AnswerWith({}));
     StartAndWaitUntil([&] { return QFile::exists(called); });
+    CloseEndsIt();
+}
+
+// The whole way, as on a desktop where the time service lets the user set the clock: the server in
+// the box answers, the program asks the (mock) time service, and the status line shows when the
+// next synchronisation is due. Its screenshot is the one the README shows.
+TEST_F(ProgramSynchronisationTest, ASuccessThroughTheTimeServiceShowsTheNextDueTime)
+{
+    PrivateSystemBus bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+    MockTimeDated service(bus);
+    ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
+    const LocalNameFiles names("127.0.0.1 localhost pool.ntp.org\n");
+    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const ScriptedPeer peer(AnswerWith({}));
+    QByteArray errors;
+    StartAndWaitUntil([&] { return (errors += program.readAllStandardError()).contains("internet-time-sync.sync: "); });
+    EXPECT_TRUE(errors.contains("internet-time-sync.sync: Synchronised ")) << errors.toStdString();
+    EXPECT_EQ(service.SetTimeCalls().size(), 1);
+    QTest::qWait(200);  // the status line repaints
+    const QImage shot = display.Grab(*window);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(shot.save(SCREENSHOT_DIR "/main-window-synchronised.png"));
     CloseEndsIt();
 }
 
