@@ -72,10 +72,10 @@ int main(int argc, char* argv[])
         std::printf("silent-server %.2f\n", HoldDuringOneSynchronisation(form));
     }
     {
-        const LocalNameFiles names("127.0.0.1 localhost\n", "nameserver 127.0.0.1\n");
-        const ScriptedNameServer silent;
-        if (!names.Ready() || !silent.Ready()) {
-            std::fprintf(stderr, "no name service of our own: %s\n", qPrintable(names.Problem()));
+        const LocalResolvConf resolvConf(DefaultLocalResolvConf);
+        const ScriptedNameServer silent(ScriptedNameServer::Start::Holding);
+        if (!resolvConf.Ready() || !silent.Ready()) {
+            std::fprintf(stderr, "no name service of our own: %s\n", qPrintable(resolvConf.Problem()));
             return 1;
         }
         form.cbServer->setEditText("ntp.test");

@@ -281,13 +281,17 @@ struct IPv6Case {
     bool v6Only;
 };
 
-// An IPv6 address literal, a name with IPv6 addresses only and a name with both (from a hosts file
-// of the test's own): each works, the first address in the resolver's order is asked, and the reply
+// An IPv6 address literal, a name with IPv6 addresses only and a name with both (from a name
+// server of the test's own): each works, the first address in the resolver's order is asked, and the reply
 // comes from where the request went.
 TEST_F(ServerTimeTest, ServersCanBeReachedOverIPv6)
 {
-    const LocalNameFiles names("127.0.0.1 localhost\n::1 v6only.test\n127.0.0.1 both.test\n::1 both.test\n");
-    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const LocalResolvConf resolvConf(QuickLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    ScriptedNameServer names;
+    ASSERT_TRUE(names.Ready());
+    names.SetAddresses("v6only.test", {"::1"});
+    names.SetAddresses("both.test", {"127.0.0.1", "::1"});
     const IPv6Case cases[] = {{"::1", true}, {"v6only.test", true}, {"both.test", false}};
     for (const IPv6Case& c : cases) {
         SCOPED_TRACE(c.host);

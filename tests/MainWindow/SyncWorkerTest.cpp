@@ -91,9 +91,9 @@ TEST_F(SyncWorkerTest, TheWindowLivesWhileASilentServerIsAwaited)
 
 TEST_F(SyncWorkerTest, TheWindowLivesWhileTheNameServerHoldsItsAnswer)
 {
-    const LocalNameFiles names("127.0.0.1 localhost\n", LocalResolvConf);
-    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
-    ScriptedNameServer nameServer;
+    const LocalResolvConf resolvConf(QuickLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    ScriptedNameServer nameServer(ScriptedNameServer::Start::Holding);
     ASSERT_TRUE(nameServer.Ready());
     const ScriptedPeer peer(AnswerWith({}));
     form.cbServer->setEditText("ntp.test");
@@ -107,9 +107,9 @@ TEST_F(SyncWorkerTest, TheWindowLivesWhileTheNameServerHoldsItsAnswer)
 
 TEST_F(SyncWorkerTest, ANameServerThatNeverAnswersIsATimeOutAndTheWindowLivesThroughIt)
 {
-    const LocalNameFiles names("127.0.0.1 localhost\n", LocalResolvConf);
-    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
-    const ScriptedNameServer silent;
+    const LocalResolvConf resolvConf(QuickLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    const ScriptedNameServer silent(ScriptedNameServer::Start::Holding);
     ASSERT_TRUE(silent.Ready());
     form.cbServer->setEditText("ntp.test");
 

@@ -217,9 +217,9 @@ protected:
 TEST_F(ProgramSynchronisationTest, ClosedDuringALookupTheNameServerNeverAnswers)
 {
     // The resolver's own limits (five seconds, twice): the lookup would take ten.
-    const LocalNameFiles names("127.0.0.1 localhost\n", "nameserver 127.0.0.1\n");
-    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
-    const ScriptedNameServer silent;
+    const LocalResolvConf resolvConf(DefaultLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    const ScriptedNameServer silent(ScriptedNameServer::Start::Holding);
     ASSERT_TRUE(silent.Ready());
     StartAndWaitUntil([&] { return silent.QueryCount() > 0; });
     CloseEndsIt();
@@ -235,8 +235,10 @@ TEST_F(ProgramSynchronisationTest, ClosedDuringAChangeTheTimeServiceSleepsOn)
     service.ReplaceSetTime(QStringLiteral("import time\nopen('%1', 'w').close()\ntime.sleep(30)\n").arg(called));
     ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
     // The server in the box is this test's peer.
-    const LocalNameFiles names("127.0.0.1 localhost pool.ntp.org\n");
-    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const LocalResolvConf resolvConf(DefaultLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    const ScriptedNameServer names;
+    ASSERT_TRUE(names.Ready());
     const ScriptedPeer peer(AnswerWith({}));
     StartAndWaitUntil([&] { return QFile::exists(called); });
     CloseEndsIt();
@@ -251,8 +253,10 @@ TEST_F(ProgramSynchronisationTest, ASuccessThroughTheTimeServiceShowsTheNextDueT
     ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
     MockTimeDated service(bus);
     ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
-    const LocalNameFiles names("127.0.0.1 localhost pool.ntp.org\n");
-    ASSERT_TRUE(names.Ready()) << names.Problem().toStdString();
+    const LocalResolvConf resolvConf(DefaultLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    const ScriptedNameServer names;
+    ASSERT_TRUE(names.Ready());
     const ScriptedPeer peer(AnswerWith({}));
     QByteArray errors;
     StartAndWaitUntil([&] { return (errors += program.readAllStandardError()).contains("internet-time-sync.sync: "); });

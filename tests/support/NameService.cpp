@@ -12,74 +12,64 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-LocalNameFiles::LocalNameFiles(const QByteArray& hosts, const QByteArray& resolvConf)
+LocalResolvConf::LocalResolvConf(const QByteArray& content)
 {
-    if (!directory_.isValid()) {
-        problem_ = QStringLiteral("no temporary folder");
-        return;
-    }
-    if (Replace(QStringLiteral("/etc/hosts"), hosts) && !resolvConf.isEmpty())
-        Replace(QStringLiteral("/etc/resolv.conf"), resolvConf);
-}
-
-LocalNameFiles::~LocalNameFiles()
-{
-    for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it)
-        umount2(it->toLocal8Bit().constData(), MNT_DETACH);
-}
-
-bool LocalNameFiles::Replace(const QString& target, const QByteArray& content)
-{
-    const QString source = directory_.filePath(QFileInfo(target).fileName());
+    const QString source = directory_.filePath(QStringLiteral("resolv.conf"));
     QFile file(source);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+    if (!directory_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
         problem_ = QStringLiteral("cannot write ") + source;
-        return false;
+        return;
     }
     file.close();
     // The real file is the mount point, whatever it is a link to (resolv.conf often is).
-    const QString real = QFileInfo(target).canonicalFilePath();
+    const QString real = QFileInfo(QStringLiteral("/etc/resolv.conf")).canonicalFilePath();
+    if (real.isEmpty()) {
+        problem_ = QStringLiteral("this machine has no /etc/resolv.conf to stand in for");
+        return;
+    }
     if (mount(source.toLocal8Bit().constData(), real.toLocal8Bit().constData(), nullptr, MS_BIND, nullptr) != 0) {
         problem_ = QStringLiteral("cannot bind-mount over %1: %2").arg(real, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+        return;
     }
-    mounted_.push_back(real);
-    return true;
+    mounted_ = real;
+}
+
+LocalResolvConf::~LocalResolvConf()
+{
+    if (!mounted_.isEmpty())
+        umount2(mounted_.toLocal8Bit().constData(), MNT_DETACH);
 }
 
 namespace {
 
-// The answer to one query: its question repeated, and one A record of 127.0.0.1 for an A query.
-QByteArray AnswerTo(const QByteArray& query)
+// The name a question asks about, in dotted form, and where the question ends; -1 when malformed.
+std::pair<QString, int> QuestionName(const QByteArray& query)
 {
-    if (query.size() < 12)
-        return {};
-    // The question: a name of labels, then its type and class.
-    int end = 12;
-    while (end < query.size() && query[end] != 0)
-        end += 1 + static_cast<unsigned char>(query[end]);
-    end += 1;
-    if (end + 4 > query.size())
-        return {};
-    const int type = static_cast<unsigned char>(query[end]) << 8 | static_cast<unsigned char>(query[end + 1]);
-    const bool a = type == 1;
-    QByteArray answer = query.left(end + 4);
-    answer[2] = static_cast<char>(0x81);  // a response, recursion desired
-    answer[3] = static_cast<char>(0x80);  // recursion available, no error
-    answer[4] = 0, answer[5] = 1;         // one question
-    answer[6] = 0, answer[7] = a ? 1 : 0;  // the answers
-    std::memset(answer.data() + 8, 0, 4);  // no authority, no additional records
-    if (a) {
-        const char record[] = {'\xC0', 12, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 127, 0, 0, 1};
-        answer.append(record, sizeof record);
+    QStringList labels;
+    int at = 12;
+    while (at < query.size() && query[at] != 0) {
+        const int length = static_cast<unsigned char>(query[at]);
+        if (length > 63 || at + 1 + length > query.size())
+            return {{}, -1};
+        labels << QString::fromLatin1(query.mid(at + 1, length)).toLower();
+        at += 1 + length;
     }
-    return answer;
+    return {labels.join('.'), at + 1};
+}
+
+void AppendRecord(QByteArray& answer, int type, const QByteArray& address)
+{
+    const char head[] = {'\xC0', 12, 0, static_cast<char>(type), 0, 1, 0, 0, 0, 60, 0, static_cast<char>(address.size())};
+    answer.append(head, sizeof head);
+    answer.append(address);
 }
 
 }  // namespace
 
-ScriptedNameServer::ScriptedNameServer()
+ScriptedNameServer::ScriptedNameServer(Start start) : released_(start == Start::Answering)
 {
     const int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
@@ -102,6 +92,46 @@ ScriptedNameServer::~ScriptedNameServer()
         thread_.join();
     if (socket_ >= 0)
         close(socket_);
+}
+
+void ScriptedNameServer::SetAddresses(const QString& name, const QStringList& addresses)
+{
+    const std::lock_guard guard(lock_);
+    addresses_[name.toLower()] = addresses;
+}
+
+// The answer to one query: its question repeated, and a record for each address of the kind asked
+// (A or AAAA); a name with none of that kind gets an answer with no record.
+QByteArray ScriptedNameServer::AnswerTo(const QByteArray& query)
+{
+    if (query.size() < 12)
+        return {};
+    const auto [name, end] = QuestionName(query);
+    if (end < 0 || end + 4 > query.size())
+        return {};
+    const int type = static_cast<unsigned char>(query[end]) << 8 | static_cast<unsigned char>(query[end + 1]);
+    QStringList addresses{QStringLiteral("127.0.0.1")};
+    {
+        const std::lock_guard guard(lock_);
+        addresses = addresses_.value(name, addresses);
+    }
+    QByteArray records;
+    int count = 0;
+    for (const QString& text : addresses) {
+        const QByteArray latin = text.toLatin1();
+        unsigned char bytes[16];
+        if (type == 1 && inet_pton(AF_INET, latin.constData(), bytes) == 1)
+            AppendRecord(records, 1, QByteArray(reinterpret_cast<const char*>(bytes), 4)), ++count;
+        else if (type == 28 && inet_pton(AF_INET6, latin.constData(), bytes) == 1)
+            AppendRecord(records, 28, QByteArray(reinterpret_cast<const char*>(bytes), 16)), ++count;
+    }
+    QByteArray answer = query.left(end + 4);
+    answer[2] = static_cast<char>(0x81);  // a response, recursion desired
+    answer[3] = static_cast<char>(0x80);  // recursion available, no error
+    answer[4] = 0, answer[5] = 1;         // one question
+    answer[6] = 0, answer[7] = static_cast<char>(count);
+    std::memset(answer.data() + 8, 0, 4);  // no authority, no additional records
+    return answer + records;
 }
 
 void ScriptedNameServer::Run()
