@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QUuid>
@@ -53,8 +54,8 @@ bool IsOneOf(const QString& name, std::initializer_list<const char*> names)
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
 }
 
-// `asked`: the call allowed a password prompt. `fromService`: the error came from the service (a
-// sender on the bus), not from our own connection.
+// `asked`: the call allowed a password prompt. `fromService`: the error came from the service, not
+// from our own connection's time-out.
 TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
 {
     if (errorName == QLatin1String("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"))
@@ -138,8 +139,13 @@ bool SetTimeThroughService(const timespec& target)
         + (static_cast<qint64>(target.tv_nsec) - now.tv_nsec) / 1000;
     call << offsetUs << true /* relative */ << mayAsk /* interactive */;
 
-    const QDBusMessage reply = AwaitReply(
-        bus.Connection().asyncCall(call, mayAsk ? InteractiveTimeServiceTimeoutMs : TimeServiceTimeoutMs));
+    const int timeoutMs = mayAsk ? InteractiveTimeServiceTimeoutMs : TimeServiceTimeoutMs;
+    QElapsedTimer waited;
+    waited.start();
+    const QDBusMessage reply = AwaitReply(bus.Connection().asyncCall(call, timeoutMs));
+    // Our own time-out cannot end the wait earlier than its bound; an error before it came from the
+    // service. (The reply's sender cannot tell: Qt leaves it empty on some versions.)
+    const bool fromService = !waited.hasExpired(timeoutMs);
     if (reply.type() == QDBusMessage::InvalidMessage)
         return Refuse(TClockRefusal::TimeServiceError, QStringLiteral("aborted before the service answered"));
     if (reply.type() == QDBusMessage::ReplyMessage) {
@@ -149,5 +155,5 @@ bool SetTimeThroughService(const timespec& target)
     }
     const QString name = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
                                                                      : QStringLiteral("org.freedesktop.DBus.Error.NoReply");
-    return Refuse(RefusalOf(name, mayAsk, !reply.service().isEmpty()), name + QStringLiteral(": ") + reply.errorMessage());
+    return Refuse(RefusalOf(name, mayAsk, fromService), name + QStringLiteral(": ") + reply.errorMessage());
 }

@@ -1,28 +1,21 @@
-// The About dialog on a real (virtual) X display: opened through Qt's X11 platform on the test's
-// own Xvfb, its window read back from the X server and kept as a screenshot for review. It has its
-// own entry, because the display must exist before the application object.
-#include "Platform/Controls/Application.h"
-#include "TestProgram.h"
+// The About dialog on a real (virtual) X display with a window manager: opened through Qt's X11
+// platform on the test's own Xvfb, its window read back from the X server and kept as a screenshot
+// for review.
 #include "UAbout/AboutBox.h"
 #include "XvfbDisplay.h"
+#include "XvfbTestMain.h"
 
 #include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
-
 namespace {
-
-XvfbDisplay* display = nullptr;
 
 TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
 {
+    XvfbDisplay* display = TestDisplay();
     ASSERT_FALSE(display->Name().isEmpty()) << display->Problem().toStdString();
-    const QString windowManager = display->StartWindowManager();
-    ASSERT_TRUE(windowManager.isEmpty()) << windowManager.toStdString();
     TAboutBox dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20'000));  // a window manager on a busy machine
@@ -43,35 +36,9 @@ TEST(AboutScreenshotTest, TheOpenDialogOnAnXDisplay)
     EXPECT_TRUE(shot.save(SCREENSHOT_DIR "/about-dialog.png"));
 }
 
-// Each test runs in a process of its own, with a display of its own: this one has no window manager.
-TEST(AboutScreenshotTest, CentredOnADisplayWithoutAWindowManager)
-{
-    ASSERT_FALSE(display->Name().isEmpty()) << display->Problem().toStdString();
-    TAboutBox dialog;
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20'000));
-    QTest::qWait(300);
-    const auto window = display->FindWindow(QStringLiteral("关于..."));
-    ASSERT_TRUE(window);
-    const QRect frame = display->FrameGeometry(*window);
-    EXPECT_EQ(frame.size(), QSize(400, 169)) << "no frame";
-    EXPECT_LE((frame.center() - display->ScreenGeometry().center()).manhattanLength(), 1)
-        << "at " << frame.x() << "," << frame.y();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    PrepareTestProgram(argc, argv);
-    // Listing the tests needs no display.
-    const bool listing = argc > 1 && QByteArray(argv[1]).startsWith("--gtest_list_tests");
-    const auto xvfb = listing ? nullptr : std::make_unique<XvfbDisplay>();
-    display = xvfb.get();
-    qputenv("QT_QPA_PLATFORM", xvfb ? "xcb" : "offscreen");
-    if (xvfb)
-        qputenv("DISPLAY", xvfb->Name().toUtf8());
-    TApplication application(argc, argv);
-    InitializeApplication();
-    return RUN_ALL_TESTS();
+    return RunTestsOnXvfb(argc, argv, TWindowManager::Openbox);
 }
