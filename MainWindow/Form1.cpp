@@ -40,7 +40,6 @@ void TForm1::SynchronizeClockEnded(const TSyncReport& report)
 {
     const TSyncStart next = Schedule.Finished(report, GetTickCount64());
     ShowSyncReport(report);
-    emit SynchronizationEnded();
     // The click that came while this one ran.
     SynchronizeClock(next);
 }

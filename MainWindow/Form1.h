@@ -35,10 +35,6 @@ public:
     // The ticks, clicks and outcomes so far, as the schedule keeps them.
     const TSyncSchedule& schedule() const { return Schedule; }
 
-signals:
-    // A synchronisation has ended and its outcome is on the status bar.
-    void SynchronizationEnded();
-
 public slots:
     void Timer1Timer(QObject* Sender = nullptr);
     void Button1Click(QObject* Sender = nullptr);
