@@ -36,6 +36,20 @@ QProcessEnvironment ProgramEnvironment(const QString& display)
     return environment;
 }
 
+// Starts the program (the built one, or the one at `path`) on the display, gone with a crashed
+// test, and returns its window once it shows, found by its title.
+std::optional<std::uint32_t> StartOnDisplay(XvfbDisplay& display, QProcess& program, const QStringList& arguments = {},
+                                            const QString& path = QStringLiteral(PROGRAM_PATH))
+{
+    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
+    program.start(path, arguments);
+    std::optional<std::uint32_t> window;
+    if (program.waitForStarted(5000))
+        QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000);
+    return window;
+}
+
 TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
 {
     XvfbDisplay display;
@@ -44,14 +58,8 @@ TEST(ProgramTest, OpensItsWindowKeepsRunningAndExitsWhenClosed)
     ASSERT_TRUE(windowManager.isEmpty()) << windowManager.toStdString();
 
     QProcess program;
-    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });  // gone with a crashed test
-    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
-    program.start(PROGRAM_PATH, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-
-    std::optional<std::uint32_t> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000))
-        << "no window titled " << Title.toStdString();
+    const std::optional<std::uint32_t> window = StartOnDisplay(display, program);
+    ASSERT_TRUE(window) << "no window titled " << Title.toStdString();
     EXPECT_EQ(display.WindowSize(*window), QSize(376, 84));
     // Centred on the screen, the window manager's frame included, as the class library centres.
     QRect frame;
@@ -107,12 +115,9 @@ TEST(ProgramTest, TheWindowsClassIsTheOneItsDesktopEntryNames)
     XvfbDisplay display;
     ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
     QProcess program;
-    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
-    program.start(prefix.filePath("bin/internet-time-sync"), {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    std::optional<std::uint32_t> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000));
+    const std::optional<std::uint32_t> window
+        = StartOnDisplay(display, program, {}, prefix.filePath("bin/internet-time-sync"));
+    ASSERT_TRUE(window);
     const QStringList wmClass = display.WmClass(*window);
     ASSERT_EQ(wmClass.size(), 2);
     EXPECT_EQ(wmClass[1], startupClass) << "the class part";
@@ -167,12 +172,8 @@ TEST(ProgramTest, OnADisplayWithoutAWindowManagerTheWindowIsCentred)
     XvfbDisplay display;
     ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
     QProcess program;
-    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
-    program.start(PROGRAM_PATH, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    std::optional<std::uint32_t> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000));
+    const std::optional<std::uint32_t> window = StartOnDisplay(display, program);
+    ASSERT_TRUE(window);
     QTest::qWait(500);  // anything that would move it again has happened by now
     const QRect frame = display.FrameGeometry(*window);
     EXPECT_EQ(frame.size(), QSize(376, 84)) << "no frame";
@@ -190,11 +191,8 @@ protected:
 
     void StartAndWaitUntil(const std::function<bool()>& stuck)
     {
-        program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        program.setProcessEnvironment(ProgramEnvironment(display.Name()));
-        program.start(PROGRAM_PATH, {});
-        ASSERT_TRUE(program.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000));
+        window = StartOnDisplay(display, program);
+        ASSERT_TRUE(window) << "no window titled " << Title.toStdString();
         ASSERT_TRUE(QTest::qWaitFor(stuck, 10'000)) << "the first synchronisation got there";
     }
 
@@ -275,15 +273,9 @@ TEST(ProgramTest, TheToolkitsOwnOptionsChangeNothing)
     XvfbDisplay display;
     ASSERT_FALSE(display.Name().isEmpty()) << display.Problem().toStdString();
     QProcess program;
-    program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    program.setProcessEnvironment(ProgramEnvironment(display.Name()));
-    program.start(PROGRAM_PATH, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x300+0+0", "-reverse",
-                                 "-stylesheet", "/nonexistent.qss"});
-    ASSERT_TRUE(program.waitForStarted(5000));
-
-    std::optional<std::uint32_t> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000))
-        << "no window titled " << Title.toStdString();
+    const std::optional<std::uint32_t> window = StartOnDisplay(
+        display, program, {"-qwindowtitle", "Other", "-qwindowgeometry", "200x300+0+0", "-reverse", "-stylesheet", "/nonexistent.qss"});
+    ASSERT_TRUE(window) << "no window titled " << Title.toStdString();
     EXPECT_EQ(display.WindowSize(*window), QSize(376, 84));
     EXPECT_FALSE(display.FindWindow("Other").has_value());
 
