@@ -56,7 +56,7 @@ TDateTime TIdSNTP::ServerTime()
         case TSntpDatagram::TooLong:
             // Not reached while BufferSize is 48: the receive itself raises 10040 for a longer
             // datagram from the server. Whatever the buffer, a longer one is no SNTP reply.
-            throw EIdSocketError(Id_WSAEMSGSIZE, "Message too long.");
+            throw MessageTooLongError();
         case TSntpDatagram::NotOurs:
             continue;  // a late or forged reply: keep waiting for ours within the same deadline
         case TSntpDatagram::Reply:

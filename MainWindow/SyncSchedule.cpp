@@ -38,24 +38,15 @@ TSyncStart TSyncSchedule::Finished(const TSyncReport& report, std::uint64_t tick
     if (report.SyncedAt != 0)
         lastSyncTime_ = report.SyncedAt;
 
-    switch (report.Cause) {
-    case TSyncCause::Synchronised:
+    if (report.Cause == TSyncCause::Synchronised) {
         failuresInARow_ = 0;
         stoppedServers_.remove(report.Server);
-        break;
-    case TSyncCause::ServerSaysStop:
-        stoppedServers_.insert(report.Server);
+    } else {
         ++failuresInARow_;
-        retryAt_ = tickMs + RetryWaitMs(failuresInARow_);
-        break;
-    case TSyncCause::ServerSaysSlowDown:
-        ++failuresInARow_;
-        retryAt_ = tickMs + MaxRetryWaitMs;
-        break;
-    default:
-        ++failuresInARow_;
-        retryAt_ = tickMs + RetryWaitMs(failuresInARow_);
-        break;
+        retryAt_ = tickMs
+            + (report.Cause == TSyncCause::ServerSaysSlowDown ? MaxRetryWaitMs : RetryWaitMs(failuresInARow_));
+        if (report.Cause == TSyncCause::ServerSaysStop)
+            stoppedServers_.insert(report.Server);
     }
 
     if (!clickWaiting_)

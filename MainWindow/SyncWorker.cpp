@@ -28,7 +28,6 @@ TSyncWorker::TSyncWorker(QObject* parent) : QObject(parent), exchange_(new TExch
 {
     thread_.setObjectName(QStringLiteral("synchronisation"));
     exchange_->moveToThread(&thread_);
-    thread_.start();
 }
 
 TSyncWorker::~TSyncWorker()
@@ -42,6 +41,10 @@ TSyncWorker::~TSyncWorker()
 
 void TSyncWorker::Start(const TSyncRequest& request)
 {
+    // Started by the first synchronisation rather than with the window, which then opens as fast
+    // as before; the request waits in the thread's queue until its loop runs.
+    if (!thread_.isRunning())
+        thread_.start();
     QMetaObject::invokeMethod(exchange_, [this, request] {
         const TSyncReport report = exchange_->Run(request);
         if (abort_.Raised())

@@ -25,6 +25,12 @@ private:
     int code_;
 };
 
+// A datagram longer than the receive buffer.
+inline EIdSocketError MessageTooLongError()
+{
+    return {Id_WSAEMSGSIZE, "Message too long."};
+}
+
 class EIdInvalidSocket : public EIdException {
 public:
     EIdInvalidSocket() : EIdException("Cannot allocate socket.") {}

@@ -170,7 +170,7 @@ std::optional<TIdBytes> TIdUDPBase::ReceiveFrom(const TIdPeer& peer, TIdDeadline
         if (!from || !SameSender(*from, peer))
             continue;
         if (static_cast<std::size_t>(length) > buffer.size())
-            throw EIdSocketError(Id_WSAEMSGSIZE, "Message too long.");
+            throw MessageTooLongError();
         buffer.resize(static_cast<std::size_t>(length));
         return buffer;
     }

@@ -206,7 +206,25 @@ protected:
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     }
 
+    // The server in the box (pool.ntp.org) is a peer of the test's, found through its name server,
+    // and the system bus has a mock time service on it: the test's own, until the fixture goes.
+    void ArrangeServerAndTimeService()
+    {
+        ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+        service.emplace(bus);
+        ASSERT_TRUE(service->Ready()) << service->Problem().toStdString();
+        ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+        names.emplace();
+        ASSERT_TRUE(names->Ready());
+        peer.emplace(AnswerWith({}));
+    }
+
     XvfbDisplay display;
+    PrivateSystemBus bus;
+    std::optional<MockTimeDated> service;
+    const LocalResolvConf resolvConf{DefaultLocalResolvConf};
+    std::optional<ScriptedNameServer> names;
+    std::optional<ScriptedPeer> peer;
     QProcess program;
     std::optional<std::uint32_t> window;
 };
@@ -214,8 +232,8 @@ protected:
 // Stuck somewhere slow, it still ends at once when its window closes, whatever it waits for.
 TEST_F(ProgramSynchronisationTest, ClosedDuringALookupTheNameServerNeverAnswers)
 {
-    // The resolver's own limits (five seconds, twice): the lookup would take ten.
-    const LocalResolvConf resolvConf(DefaultLocalResolvConf);
+    // The fixture's resolv.conf keeps the resolver's own limits (five seconds, twice): the lookup
+    // would take ten.
     ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
     const ScriptedNameServer silent(ScriptedNameServer::Start::Holding);
     ASSERT_TRUE(silent.Ready());
@@ -225,19 +243,11 @@ TEST_F(ProgramSynchronisationTest, ClosedDuringALookupTheNameServerNeverAnswers)
 
 TEST_F(ProgramSynchronisationTest, ClosedDuringAChangeTheTimeServiceSleepsOn)
 {
-    PrivateSystemBus bus;
-    ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
-    MockTimeDated service(bus);
+    ArrangeServerAndTimeService();
     QTemporaryDir scratch;
     const QString called = scratch.filePath(QStringLiteral("called"));
-    service.ReplaceSetTime(QStringLiteral("import time\nopen('%1', 'w').close()\ntime.sleep(30)\n").arg(called));
-    ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
-    // The server in the box is this test's peer.
-    const LocalResolvConf resolvConf(DefaultLocalResolvConf);
-    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-    const ScriptedNameServer names;
-    ASSERT_TRUE(names.Ready());
-    const ScriptedPeer peer(AnswerWith({}));
+    service->ReplaceSetTime(QStringLiteral("import time\nopen('%1', 'w').close()\ntime.sleep(30)\n").arg(called));
+    ASSERT_TRUE(service->Ready()) << service->Problem().toStdString();
     StartAndWaitUntil([&] { return QFile::exists(called); });
     CloseEndsIt();
 }
@@ -247,19 +257,11 @@ TEST_F(ProgramSynchronisationTest, ClosedDuringAChangeTheTimeServiceSleepsOn)
 // next synchronisation is due. Its screenshot is the one the README shows.
 TEST_F(ProgramSynchronisationTest, ASuccessThroughTheTimeServiceShowsTheNextDueTime)
 {
-    PrivateSystemBus bus;
-    ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
-    MockTimeDated service(bus);
-    ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
-    const LocalResolvConf resolvConf(DefaultLocalResolvConf);
-    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-    const ScriptedNameServer names;
-    ASSERT_TRUE(names.Ready());
-    const ScriptedPeer peer(AnswerWith({}));
+    ArrangeServerAndTimeService();
     QByteArray errors;
     StartAndWaitUntil([&] { return (errors += program.readAllStandardError()).contains("internet-time-sync.sync: "); });
     EXPECT_TRUE(errors.contains("internet-time-sync.sync: Synchronised ")) << errors.toStdString();
-    EXPECT_EQ(service.SetTimeCalls().size(), 1);
+    EXPECT_EQ(service->SetTimeCalls().size(), 1);
     QTest::qWait(200);  // the status line repaints
     const QImage shot = display.Grab(*window);
     ASSERT_FALSE(shot.isNull());
