@@ -97,14 +97,16 @@ QDBusConnection PrivateSystemBus::Connection() const
     return QDBusConnection(ConnectionName);
 }
 
-QString PrivateSystemBus::StartService(const QString& program, const QStringList& arguments, const QString& busName)
+QString PrivateSystemBus::StartService(const QString& program, const QStringList& arguments, const QString& busName,
+                                       const QProcessEnvironment& environment)
 {
     if (!ready_)
         return problem_;
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
-    process->setProcessEnvironment(environment);
+    QProcessEnvironment serviceEnvironment = QProcessEnvironment::systemEnvironment();
+    serviceEnvironment.insert(environment);
+    serviceEnvironment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
+    process->setProcessEnvironment(serviceEnvironment);
     // Errors show in the test's output; the mock's log of every call would only bury them.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());

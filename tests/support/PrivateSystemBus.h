@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -26,9 +27,11 @@ public:
     // The test's own connection to the bus.
     QDBusConnection Connection() const;
 
-    // Starts a program with the bus as its system bus, kept until the bus goes; waits until it owns
-    // `busName` on the bus. Empty on success, else what went wrong.
-    QString StartService(const QString& program, const QStringList& arguments, const QString& busName);
+    // Starts a program with the bus as its system bus and `environment` on top of the test's own,
+    // kept until the bus goes; waits until it owns `busName` on the bus. Empty on success, else
+    // what went wrong.
+    QString StartService(const QString& program, const QStringList& arguments, const QString& busName,
+                         const QProcessEnvironment& environment = {});
 
 private:
     QTemporaryDir directory_;

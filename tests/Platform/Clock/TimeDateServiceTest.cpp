@@ -279,22 +279,43 @@ TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
 }
 
 // Debian's own systemd-timedated on the private bus, with a stand-in service manager that tells it
-// whether its time-synchronisation unit runs. Inside the namespace the kernel refuses it too.
-class RealTimeDatedTest : public testing::TestWithParam<bool> {
+// whether a time-synchronisation unit runs. Inside the namespace the kernel refuses it too.
+//
+// Which units timedated asks about comes from the test, never from the machine: it reads
+// SYSTEMD_TIMEDATED_NTP_SERVICES before the lists under ntp-units.d, so a machine with chrony or
+// ntpsec installed, or with no time server at all, gives the same result. Empty means no unit.
+struct RealTimeDatedCase {
+    const char* Name;
+    const char* NtpServices;  // the list timedated is given
+    const char* RunningUnit;  // the one unit the service manager knows
+    const char* ActiveState;
+    TClockRefusal Expected;
+};
+
+// Names the case in CTest's list, in place of its bytes.
+void PrintTo(const RealTimeDatedCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class RealTimeDatedTest : public testing::TestWithParam<RealTimeDatedCase> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
         if (!QFileInfo(TimeDated).isExecutable())
             GTEST_SKIP() << "no " << TimeDated.toStdString();
+        const RealTimeDatedCase& c = GetParam();
         const QString manager = bus.StartService(
             QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), QStringLiteral("--template"),
-             QStringLiteral(TEST_SUPPORT_DIR "/systemd-timesyncd-unit.py"), QStringLiteral("--parameters"),
-             QStringLiteral("{\"ActiveState\": \"%1\"}").arg(GetParam() ? "active" : "inactive")},
+             QStringLiteral(TEST_SUPPORT_DIR "/systemd-ntp-unit.py"), QStringLiteral("--parameters"),
+             QStringLiteral("{\"Id\": \"%1\", \"ActiveState\": \"%2\"}").arg(c.RunningUnit, c.ActiveState)},
             QStringLiteral("org.freedesktop.systemd1"));
         ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
-        const QString timedated = bus.StartService(TimeDated, {}, QStringLiteral("org.freedesktop.timedate1"));
+        QProcessEnvironment units;
+        units.insert(QStringLiteral("SYSTEMD_TIMEDATED_NTP_SERVICES"), QString::fromLatin1(c.NtpServices));
+        const QString timedated = bus.StartService(TimeDated, {}, QStringLiteral("org.freedesktop.timedate1"), units);
         ASSERT_TRUE(timedated.isEmpty()) << timedated.toStdString();
     }
 
@@ -304,16 +325,22 @@ protected:
 
 TEST_P(RealTimeDatedTest, RefusesWithTheCauseTheProgramNames)
 {
-    const bool automaticSyncOn = GetParam();
     SYSTEMTIME now{};
     GetLocalTime(&now);
     EXPECT_EQ(SetLocalTime(&now), 0);
-    // With its unit running it refuses for that; without, it is allowed to ask the kernel, which
-    // refuses it (EPERM, sent as AccessDenied) as it refuses us.
-    EXPECT_EQ(LastClockChangeError().Refusal, automaticSyncOn ? TClockRefusal::AutomaticSyncOn : TClockRefusal::NoRight)
-        << LastClockChangeError().Detail.toStdString();
+    // With a unit of its list running it refuses for that; otherwise it is allowed to ask the
+    // kernel, which refuses it (EPERM, sent as AccessDenied) as it refuses us.
+    EXPECT_EQ(LastClockChangeError().Refusal, GetParam().Expected) << LastClockChangeError().Detail.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(AutomaticSync, RealTimeDatedTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    UnitLists, RealTimeDatedTest,
+    testing::Values(RealTimeDatedCase{"ChronyRunning", "chrony.service", "chrony.service", "active", TClockRefusal::AutomaticSyncOn},
+                    RealTimeDatedCase{"ChronyStopped", "chrony.service", "chrony.service", "inactive", TClockRefusal::NoRight},
+                    RealTimeDatedCase{"TimesyncdRunning", "systemd-timesyncd.service", "systemd-timesyncd.service", "active",
+                                      TClockRefusal::AutomaticSyncOn},
+                    // No list: a running server that timedated was not told of does not count.
+                    RealTimeDatedCase{"NoList", "", "chrony.service", "active", TClockRefusal::NoRight}),
+    [](const testing::TestParamInfo<RealTimeDatedCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
