@@ -65,7 +65,7 @@ QString SyncReportText(const TSyncReport& r)
                               "（服务器与本机时钟相差 %1 秒）。执行“timedatectl set-ntp false”可将时钟交给本程序。")
             .arg(Seconds(r.StepSeconds));
     case TSyncCause::NoRight:
-        return QStringLiteral("没有设置系统时间的权限：需要管理员授权（见 README）。");
+        return QStringLiteral("没有设置系统时间的权限：需要管理员授权（见 man internet-time-sync）。");
     case TSyncCause::NotAuthorised:
         return QStringLiteral("管理员未授权设置时间（提示被取消、密码错误或没有授权代理）。");
     case TSyncCause::AuthorisationTimedOut:

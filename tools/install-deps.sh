@@ -17,14 +17,19 @@ case "$release" in
     *) t64=t64 clang_rt=libclang-rt-19-dev ;;
 esac
 
-packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libjpeg-dev fonts-wqy-zenhei"
+# What a build needs is debian/control's Build-Depends (but debhelper and the validators, which
+# only the package build uses); the program needs a compiler, Qt's platform plugins and a font
+# with the Chinese texts besides.
+build_depends=$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$top/debian/control" | sed '1s/^Build-Depends://; /^[^ ]/d' |
+    tr ',' '\n' | grep -v -e '<' -e 'debhelper' | sed 's/^ *//; s/[ (].*//' | grep .)
+packages="$(echo $build_depends) g++ qt6-qpa-plugins fonts-wqy-zenhei"
 if [ "${1:-}" = "--fuzz" ]; then
     packages="$packages clang $clang_rt iproute2 util-linux"
 fi
-# The package test builds and checks the packages too, so the tests need what packaging needs.
-package_tools="dpkg-dev file desktop-file-utils appstream"
+# The package build: dpkg-dev, then the Build-Depends by apt-get build-dep (below); lintian and
+# hardening-check (devscripts) check what it built.
 if [ "${1:-}" = "--package" ]; then
-    packages="$packages $package_tools"
+    packages="dpkg-dev lintian devscripts"
 fi
 if [ "${1:-}" = "--bench" ]; then
     set -- --tests
@@ -37,7 +42,7 @@ if [ "${1:-}" = "--tests" ]; then
     # a screen reader would, so that it hears the events the controls raise. weston (headless) and
     # Qt's Wayland platform run the program under a Wayland compositor.
     packages="$packages qt6-base-private-dev weston qt6-wayland libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth openbox iproute2 util-linux tzdata libcap2-bin
-              libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock $package_tools"
+              libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock"
 fi
 
 missing=""
@@ -62,6 +67,11 @@ if [ -n "$missing" ]; then
     as_root apt-get update -q
     # shellcheck disable=SC2086
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
+
+if [ "${1:-}" = "--package" ] && ! (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+    as_root apt-get update -q
+    (cd "$top" && as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends ./)
 fi
 
 # The tests run a real chronyd as their NTP server. Installing Debian's chrony package would also

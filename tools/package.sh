@@ -1,16 +1,55 @@
 #!/bin/sh
-# Builds the Debian packages (the package preset, in build/package/): internet-time-sync and
-# internet-time-sync-clock-right, in build/package/debs/. Install with
-#   sudo apt install ./build/package/debs/internet-time-sync_*.deb
+# Builds the Debian source package and its binary packages from debian/, unsigned, and checks them:
+# lintian must report no error and no warning, and hardening-check must pass on the program.
+#
+#   tools/package.sh [OUT]    OUT defaults to build/package/
+#
+# The build works on a copy of the tree in OUT (the files git knows, and new ones it does not
+# ignore), so build/ and .deps/ stay out of the source package and nothing is written beside the
+# checkout. OUT ends up holding the packages:
+#   internet-time-sync_1.0_<arch>.deb, internet-time-sync-clock-right_1.0_all.deb,
+#   internet-time-sync-dbgsym_1.0_<arch>.deb, the source package (.dsc, .tar.xz) and the .changes.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -gt 0 ]; then
-    echo "usage: tools/package.sh" >&2
-    exit 2
-fi
+case $# in
+    0) out=$top/build/package ;;
+    1) mkdir -p "$1" && out=$(cd "$1" && pwd) ;;
+    *) echo "usage: tools/package.sh [OUT]" >&2; exit 2 ;;
+esac
 "$top/tools/install-deps.sh" --package
-cd "$top"
-cmake --preset package >/dev/null
-cmake --build --preset package
-cpack --preset package
-ls -1 "$top"/build/package/debs/*.deb
+
+version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
+source=$out/internet-time-sync-$version
+rm -rf "$out"
+mkdir -p "$source"
+if [ -e "$top/.git" ]; then
+    git -C "$top" ls-files -z --cached --others --exclude-standard |
+        (cd "$top" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
+        tar -C "$top" --null -T - -cf - | tar -C "$source" -xf -
+else
+    tar -C "$top" --exclude=./build --exclude=./.deps -cf - . | tar -C "$source" -xf -
+fi
+
+(cd "$source" && dpkg-buildpackage --no-sign) >"$out/build.log" 2>&1 || {
+    tail -40 "$out/build.log"
+    echo "dpkg-buildpackage failed; the whole log is $out/build.log" >&2
+    exit 1
+}
+changes=$(ls "$out"/internet-time-sync_"$version"_*.changes)
+
+echo "lintian --pedantic --display-info $(basename "$changes"):"
+lintian --pedantic --display-info --fail-on error,warning "$changes"
+echo "lintian: no error, no warning"
+
+sh "$top/tests/package/package-test.sh" "$out"
+
+unpacked=$out/unpacked
+dpkg-deb -x "$out"/internet-time-sync_"$version"_"$(dpkg --print-architecture)".deb "$unpacked"
+# Debian 12's hardening flags have no control-flow protection (Debian 13's add -fcf-protection),
+# so that is checked only where the build asked for it.
+skip=""
+DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -e -fcf-protection || skip=--nocfprotection
+hardening-check $skip "$unpacked/usr/bin/internet-time-sync"
+rm -rf "$unpacked"
+
+ls -1 "$out"/*.deb

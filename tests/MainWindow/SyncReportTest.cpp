@@ -38,7 +38,7 @@ TEST(SyncReportTest, EachCauseHasItsOwnText)
         {C::AutomaticSyncOn, "", 1.5,
          "系统的自动时间同步已开启，时钟由它管理，本程序不能设置（服务器与本机时钟相差 +1.500 秒）。"
          "执行“timedatectl set-ntp false”可将时钟交给本程序。"},
-        {C::NoRight, "", 0, "没有设置系统时间的权限：需要管理员授权（见 README）。"},
+        {C::NoRight, "", 0, "没有设置系统时间的权限：需要管理员授权（见 man internet-time-sync）。"},
         {C::NotAuthorised, "", 0, "管理员未授权设置时间（提示被取消、密码错误或没有授权代理）。"},
         {C::AuthorisationTimedOut, "", 0, "等待管理员授权超时，未设置时间：密码提示无人应答。"},
         {C::NoTimeService, "", 0, "系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。"},

@@ -16,6 +16,8 @@ for size in 32 48 64 128 256; do
 done
 test -f "$prefix/share/applications/com.example.InternetTimeSync.desktop" || { echo "no desktop entry"; exit 1; }
 test -f "$prefix/share/metainfo/com.example.InternetTimeSync.metainfo.xml" || { echo "no AppStream metadata"; exit 1; }
+test -f "$prefix/share/man/man1/internet-time-sync.1" || { echo "no manual page"; exit 1; }
+test -f "$prefix/share/doc/internet-time-sync/README" || { echo "no README for users"; exit 1; }
 if [ -n "$(getcap "$binary")" ]; then
     echo "the binary must carry no capability: $(getcap "$binary")"
     exit 1
