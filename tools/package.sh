@@ -45,10 +45,12 @@ sh "$top/tests/package/package-test.sh" "$out"
 
 unpacked=$out/unpacked
 dpkg-deb -x "$out"/internet-time-sync_"$version"_"$(dpkg --print-architecture)".deb "$unpacked"
-# Debian 12's hardening flags have no control-flow protection (Debian 13's add -fcf-protection),
-# so that is checked only where the build asked for it.
-skip=""
-DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -e -fcf-protection || skip=--nocfprotection
+# hardening-check's control-flow checks read the ELF's CET (amd64) or BTI/PAC (arm64) marking,
+# which the linker drops unless every object carries it, and Debian's C start files (crt1.o,
+# crti.o) do not, on 12 or 13: no Debian binary passes them, whatever its flags (13's include
+# -fcf-protection). The other checks must all pass.
+skip=--nocfprotection
+grep -q nobranchprotection "$(command -v hardening-check)" && skip="$skip --nobranchprotection"
 hardening-check $skip "$unpacked/usr/bin/internet-time-sync"
 rm -rf "$unpacked"
 
