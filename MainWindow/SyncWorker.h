@@ -32,7 +32,9 @@ public:
     TSyncWorker(const TSyncWorker&) = delete;
     TSyncWorker& operator=(const TSyncWorker&) = delete;
 
-    // Starts one synchronisation. The caller runs one at a time; a second one would queue behind it.
+    // Starts one synchronisation. One runs at a time, by construction: a second Start waits in the
+    // worker's queue and runs once the first has reported, since no wait on the worker runs an
+    // event loop (each polls its own sockets and the abort signal).
     void Start(const TSyncRequest& request);
 
 signals:

@@ -1,6 +1,8 @@
-// Sets the Linux real-time clock from a local time: the real SetLocalTime. It sets the clock
-// itself where the process has the right (root, or a service given CAP_SYS_TIME); everywhere else,
-// the normal case on a desktop, it asks the system's time service, which polkit authorises.
+// Sets the Linux real-time clock from a local time: the real SetLocalTime. Wherever the system has
+// a time service it asks that service, which polkit authorises, root or not: the service knows
+// whether the system's own synchronisation owns the clock, which a direct change would fight. Only
+// a system without one (no system bus, or no service on it) has the clock set directly, which takes
+// the right to set it (root, or CAP_SYS_TIME).
 #include "Platform/Clock/TimeDateService.h"
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/LastError.h"
@@ -29,16 +31,24 @@ BOOL SetLocalTime(const SYSTEMTIME* time)
     }
 
     const timespec target = UtcTimespecOf(*time, *biasMinutes);
+    switch (SetTimeThroughService(target)) {
+    case TServiceAnswer::Set:
+        return 1;
+    case TServiceAnswer::Refused:
+        // A time-out included: a slow service may still set the clock, and must not be raced.
+        return 0;
+    case TServiceAnswer::Absent:
+        break;
+    }
     if (clock_settime(CLOCK_REALTIME, &target) == 0) {
         SetLastError(0);
         SetLastClockChangeError(TClockRefusal::None);
         return 1;
     }
     const int error = errno;
-    if (error != EPERM) {
-        SetLastError(static_cast<DWORD>(error));
-        SetLastClockChangeError(TClockRefusal::SystemError, QString::fromStdString(SysErrorMessage(error)));
-        return 0;
-    }
-    return SetTimeThroughService(target) ? 1 : 0;
+    if (error == EPERM)
+        return 0;  // neither way: the service's absence, as recorded, is what the user can act on
+    SetLastError(static_cast<DWORD>(error));
+    SetLastClockChangeError(TClockRefusal::SystemError, QString::fromStdString(SysErrorMessage(error)));
+    return 0;
 }

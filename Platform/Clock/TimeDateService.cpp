@@ -4,50 +4,43 @@
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/LastError.h"
 
-#include <QDBusConnection>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QSocketNotifier>
-#include <QUuid>
+#include <QString>
+
+#include <systemd/sd-bus.h>
+
+#include <poll.h>
 
 #include <algorithm>
-#include <initializer_list>
-#include <optional>
-
+#include <chrono>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
 
 namespace {
 
-const QString Service = QStringLiteral("org.freedesktop.timedate1");
-const QString Path = QStringLiteral("/org/freedesktop/timedate1");
-const QString Interface = QStringLiteral("org.freedesktop.timedate1");
-const QString DefaultSystemBus = QStringLiteral("unix:path=/run/dbus/system_bus_socket");
+using Clock = std::chrono::steady_clock;
 
-// The system bus as the environment names it now. A connection of our own for each request, so
-// that it follows DBUS_SYSTEM_BUS_ADDRESS and never outlives the request.
-class SystemBus {
-public:
-    SystemBus() : name_(QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        const QString address = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
-            ? qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS")
-            : DefaultSystemBus;
-        connection_ = QDBusConnection::connectToBus(address, name_);
-    }
-    ~SystemBus() { QDBusConnection::disconnectFromBus(name_); }
-    SystemBus(const SystemBus&) = delete;
-    SystemBus& operator=(const SystemBus&) = delete;
+constexpr const char* Service = "org.freedesktop.timedate1";
+constexpr const char* Path = "/org/freedesktop/timedate1";
+constexpr const char* Interface = "org.freedesktop.timedate1";
+constexpr const char* DefaultSystemBus = "unix:path=/run/dbus/system_bus_socket";
 
-    QDBusConnection& Connection() { return connection_; }
-
-private:
-    QString name_;
-    QDBusConnection connection_{QString()};
+struct BusClose {
+    void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
+struct MessageUnref {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+struct SlotUnref {
+    void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
+};
+using TBus = std::unique_ptr<sd_bus, BusClose>;
+using TMessage = std::unique_ptr<sd_bus_message, MessageUnref>;
+using TSlot = std::unique_ptr<sd_bus_slot, SlotUnref>;
 
 bool IsOneOf(const QString& name, std::initializer_list<const char*> names)
 {
@@ -55,7 +48,7 @@ bool IsOneOf(const QString& name, std::initializer_list<const char*> names)
 }
 
 // `asked`: the call allowed a password prompt. `fromService`: the error came from the service, not
-// from our own connection's time-out.
+// from our own wait running out.
 TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
 {
     if (errorName == QLatin1String("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"))
@@ -69,12 +62,18 @@ TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
     // the prompt's, not a missing service.
     if (timedOut && asked && fromService)
         return TClockRefusal::AuthorisationTimedOut;
-    if (timedOut
-        || IsOneOf(errorName, {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
-                               "org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer"})
+    if (timedOut || IsOneOf(errorName, {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+                                        "org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer"})
         || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
         return TClockRefusal::NoTimeService;
     return TClockRefusal::TimeServiceError;
+}
+
+// Nothing on the bus owns the service or can start it: the system has none.
+bool NamesAnAbsentService(const QString& errorName)
+{
+    return IsOneOf(errorName, {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner"})
+        || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
 }
 
 DWORD ErrorCodeOf(TClockRefusal refusal)
@@ -94,66 +93,169 @@ DWORD ErrorCodeOf(TClockRefusal refusal)
     }
 }
 
-bool Refuse(TClockRefusal refusal, const QString& detail)
+TServiceAnswer Refuse(TClockRefusal refusal, const QString& detail, TServiceAnswer answer = TServiceAnswer::Refused)
 {
     SetLastError(ErrorCodeOf(refusal));
     SetLastClockChangeError(refusal, detail);
-    return false;
+    return answer;
 }
 
-// Waits for the service's answer or the thread's abort signal, whichever comes first. The loop is
-// the calling thread's own: the program calls this on its synchronisation worker, never on the GUI
-// thread, so nothing of the window's runs inside it.
-QDBusMessage AwaitReply(QDBusPendingCall pending)
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+enum class TWaitEnd { Done, TimedOut, Aborted, Broken };
+
+// Runs the connection until `done()` holds, the deadline passes, the calling thread's abort signal
+// is raised or the connection breaks (`error` then holds why). The wait is a poll of the
+// connection's socket and the abort signal, bounded by the deadline and by the connection's own
+// time-outs.
+template <typename Done>
+TWaitEnd Drive(sd_bus* bus, Clock::time_point deadline, Done done, int& error)
 {
     const TAbortSignal* abort = ThreadAbortSignal();
-    QDBusPendingCallWatcher watcher(pending);
-    QEventLoop loop;
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    std::optional<QSocketNotifier> aborted;
-    if (abort != nullptr) {
-        aborted.emplace(abort->Handle(), QSocketNotifier::Read);
-        QObject::connect(&*aborted, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    for (;;) {
+        int processed = 0;
+        while ((processed = sd_bus_process(bus, nullptr)) > 0) {
+        }
+        if (processed < 0) {
+            error = -processed;
+            return TWaitEnd::Broken;
+        }
+        if (done())
+            return TWaitEnd::Done;
+        if (abort != nullptr && abort->Raised())
+            return TWaitEnd::Aborted;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return TWaitEnd::TimedOut;
+
+        const int events = sd_bus_get_events(bus);
+        if (events < 0) {
+            error = -events;
+            return TWaitEnd::Broken;
+        }
+        auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        std::uint64_t busDeadlineUs = 0;  // CLOCK_MONOTONIC, as steady_clock is here
+        if (sd_bus_get_timeout(bus, &busDeadlineUs) >= 0 && busDeadlineUs != UINT64_MAX) {
+            const auto nowUs = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+            const auto busWaitMs = busDeadlineUs > static_cast<std::uint64_t>(nowUs)
+                ? static_cast<long long>((busDeadlineUs - static_cast<std::uint64_t>(nowUs) + 999) / 1000)
+                : 0LL;
+            waitMs = std::min<long long>(waitMs, busWaitMs);
+        }
+        pollfd waits[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0},
+                           {abort != nullptr ? abort->Handle() : -1, POLLIN, 0}};
+        if (poll(waits, 2, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
+            error = errno;
+            return TWaitEnd::Broken;
+        }
     }
-    if (!watcher.isFinished() && !(abort != nullptr && abort->Raised()))
-        loop.exec();
-    if (!watcher.isFinished())
+}
+
+// The system bus as the environment names it now, connected and greeted, or why not. A
+// connection of our own for each request, so that it follows DBUS_SYSTEM_BUS_ADDRESS and never
+// outlives the request.
+TBus ConnectToSystemBus(TServiceAnswer& failure)
+{
+    const char* named = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string address = named != nullptr && *named != '\0' ? named : DefaultSystemBus;
+    sd_bus* raw = nullptr;
+    if (int r = sd_bus_new(&raw); r < 0) {
+        failure = Refuse(TClockRefusal::TimeServiceError, SystemText(-r));
         return {};
-    return watcher.reply();
+    }
+    TBus bus(raw);
+    sd_bus_set_address(bus.get(), address.c_str());
+    sd_bus_set_bus_client(bus.get(), 1);
+    // The connect does not block: a full listen queue fails it at once, and the authentication and
+    // hello that follow are awaited below, against the bound.
+    if (const int r = sd_bus_start(bus.get()); r < 0) {
+        // No socket, or nobody listening on it: there is no system bus.
+        const bool noBus = r == -ENOENT || r == -ECONNREFUSED;
+        failure = Refuse(TClockRefusal::NoTimeService, QStringLiteral("%1: %2").arg(QString::fromStdString(address), SystemText(-r)),
+                         noBus ? TServiceAnswer::Absent : TServiceAnswer::Refused);
+        return {};
+    }
+    int error = 0;
+    switch (Drive(bus.get(), Clock::now() + std::chrono::milliseconds(SystemBusTimeoutMs),
+                  [&] { return sd_bus_is_ready(bus.get()) > 0; }, error)) {
+    case TWaitEnd::Done:
+        return bus;
+    case TWaitEnd::TimedOut:
+        failure = Refuse(TClockRefusal::NoTimeService,
+                         QStringLiteral("the system bus did not answer within %1 s").arg(SystemBusTimeoutMs / 1000));
+        return {};
+    case TWaitEnd::Aborted:
+        failure = Refuse(TClockRefusal::TimeServiceError, QStringLiteral("aborted before the system bus answered"));
+        return {};
+    case TWaitEnd::Broken:
+        break;
+    }
+    failure = Refuse(TClockRefusal::NoTimeService, QStringLiteral("the system bus: %1").arg(SystemText(error)));
+    return {};
 }
 
 }  // namespace
 
-bool SetTimeThroughService(const timespec& target)
+TServiceAnswer SetTimeThroughService(const timespec& target)
 {
-    SystemBus bus;
-    if (!bus.Connection().isConnected())
-        return Refuse(TClockRefusal::NoTimeService, bus.Connection().lastError().message());
+    TServiceAnswer failure = TServiceAnswer::Refused;
+    const TBus bus = ConnectToSystemBus(failure);
+    if (!bus)
+        return failure;
 
     const bool mayAsk = ClockChangeMayAsk();
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("SetTime"));
-    call.setInteractiveAuthorizationAllowed(mayAsk);
+    sd_bus_message* rawCall = nullptr;
+    if (const int r = sd_bus_message_new_method_call(bus.get(), &rawCall, Service, Path, Interface, "SetTime"); r < 0)
+        return Refuse(TClockRefusal::TimeServiceError, SystemText(-r));
+    const TMessage call(rawCall);
+    sd_bus_message_set_allow_interactive_authorization(call.get(), mayAsk ? 1 : 0);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 offsetUs = (static_cast<qint64>(target.tv_sec) - now.tv_sec) * 1'000'000
-        + (static_cast<qint64>(target.tv_nsec) - now.tv_nsec) / 1000;
-    call << offsetUs << true /* relative */ << mayAsk /* interactive */;
+    const std::int64_t offsetUs = (static_cast<std::int64_t>(target.tv_sec) - now.tv_sec) * 1'000'000
+        + (static_cast<std::int64_t>(target.tv_nsec) - now.tv_nsec) / 1000;
+    if (const int r = sd_bus_message_append(call.get(), "xbb", offsetUs, 1 /* relative */, mayAsk ? 1 : 0 /* interactive */); r < 0)
+        return Refuse(TClockRefusal::TimeServiceError, SystemText(-r));
 
+    // Our own deadline ends the wait; the connection's is a little later, so that any time-out
+    // reply before ours came from the service.
     const int timeoutMs = mayAsk ? InteractiveTimeServiceTimeoutMs : TimeServiceTimeoutMs;
-    QElapsedTimer waited;
-    waited.start();
-    const QDBusMessage reply = AwaitReply(bus.Connection().asyncCall(call, timeoutMs));
-    // Our own time-out cannot end the wait earlier than its bound; an error before it came from the
-    // service. (The reply's sender cannot tell: Qt leaves it empty on some versions.)
-    const bool fromService = !waited.hasExpired(timeoutMs);
-    if (reply.type() == QDBusMessage::InvalidMessage)
+    TMessage reply;
+    const auto keepReply = [](sd_bus_message* message, void* into, sd_bus_error*) {
+        static_cast<TMessage*>(into)->reset(sd_bus_message_ref(message));
+        return 0;
+    };
+    sd_bus_slot* rawSlot = nullptr;
+    if (const int r = sd_bus_call_async(bus.get(), &rawSlot, call.get(), keepReply, &reply,
+                                        static_cast<std::uint64_t>(timeoutMs + 1000) * 1000);
+        r < 0)
+        return Refuse(TClockRefusal::NoTimeService, SystemText(-r));
+    const TSlot slot(rawSlot);
+
+    int error = 0;
+    switch (Drive(bus.get(), Clock::now() + std::chrono::milliseconds(timeoutMs), [&] { return reply != nullptr; }, error)) {
+    case TWaitEnd::Done:
+        break;
+    case TWaitEnd::TimedOut:
+        return Refuse(RefusalOf(QStringLiteral("org.freedesktop.DBus.Error.NoReply"), mayAsk, false),
+                      QStringLiteral("org.freedesktop.DBus.Error.NoReply: no answer within %1 s").arg(timeoutMs / 1000));
+    case TWaitEnd::Aborted:
         return Refuse(TClockRefusal::TimeServiceError, QStringLiteral("aborted before the service answered"));
-    if (reply.type() == QDBusMessage::ReplyMessage) {
+    case TWaitEnd::Broken:
+        return Refuse(TClockRefusal::NoTimeService, QStringLiteral("the system bus: %1").arg(SystemText(error)));
+    }
+
+    const sd_bus_error* answer = sd_bus_message_get_error(reply.get());
+    if (answer == nullptr) {
         SetLastError(0);
         SetLastClockChangeError(TClockRefusal::None);
-        return true;
+        return TServiceAnswer::Set;
     }
-    const QString name = reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
-                                                                     : QStringLiteral("org.freedesktop.DBus.Error.NoReply");
-    return Refuse(RefusalOf(name, mayAsk, fromService), name + QStringLiteral(": ") + reply.errorMessage());
+    const QString name = QString::fromUtf8(answer->name);
+    const QString detail = name + QStringLiteral(": ") + QString::fromUtf8(answer->message != nullptr ? answer->message : "");
+    if (NamesAnAbsentService(name))
+        return Refuse(TClockRefusal::NoTimeService, detail, TServiceAnswer::Absent);
+    return Refuse(RefusalOf(name, mayAsk, true), detail);
 }

@@ -4,6 +4,10 @@
 
 #include <ctime>
 
+// How long connecting to the system bus may take, up to its hello: the same for a tick and a click,
+// since no password prompt can come before the bus has answered.
+inline constexpr int SystemBusTimeoutMs = 3000;
+
 // How long a change waits for the service's answer. The wait holds no window (it runs on the
 // synchronisation's worker thread), only that synchronisation.
 inline constexpr int TimeServiceTimeoutMs = 3000;
@@ -13,11 +17,20 @@ inline constexpr int TimeServiceTimeoutMs = 3000;
 // the wait, never ours.
 inline constexpr int InteractiveTimeServiceTimeoutMs = 90'000;
 
+enum class TServiceAnswer {
+    Set,      // the service set the clock
+    Refused,  // the service refused, did not answer in time, or the wait was aborted
+    Absent,   // there is no time service: no system bus, or none on it that owns or can start it
+};
+
 // Sets the clock to `target` (UTC) through the service: relative to the clock's reading taken just
 // before the call, so that the wait (a password prompt included) does not age the time. Where the
 // calling thread allows it (ClockChangeMayAsk), the service may have the desktop ask for an
 // administrator's password: the call says so twice over, in its `interactive` argument and in the
-// message's allow-interactive-authorization flag; otherwise it never asks. True when the service
-// set the clock; otherwise LastClockChangeError() and GetLastError() tell why. The wait ends early,
-// refused, when the calling thread's abort signal is raised.
-bool SetTimeThroughService(const timespec& target);
+// message's allow-interactive-authorization flag; otherwise it never asks.
+//
+// Every wait is bounded (the bus's hello by SystemBusTimeoutMs, the answer by the time-outs above)
+// and ends early when the calling thread's abort signal is raised. The waits poll the connection's
+// socket and run no event loop, so nothing else queued on the calling thread runs meanwhile.
+// Unless the clock was set, LastClockChangeError() and GetLastError() tell why.
+TServiceAnswer SetTimeThroughService(const timespec& target);

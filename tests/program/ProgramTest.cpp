@@ -4,6 +4,7 @@
 #include "NameService.h"
 #include "PrivateSystemBus.h"
 #include "ScriptedPeer.h"
+#include "SilentSystemBus.h"
 #include "XvfbDisplay.h"
 
 #include <QDir>
@@ -198,25 +199,30 @@ protected:
 
     // The wait it is stuck in would hold it for many seconds more; its window's close ends it in
     // far less, with no report (the sanitizer build fails on any).
-    void CloseEndsIt()
+    void CloseEndsIt(int withinMs = 3'000)
     {
         display.Close(*window);
-        ASSERT_TRUE(program.waitForFinished(3'000)) << "still running three seconds after its window closed";
+        ASSERT_TRUE(program.waitForFinished(withinMs)) << "still running " << withinMs << " ms after its window closed";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     }
 
-    // The server in the box (pool.ntp.org) is a peer of the test's, found through its name server,
-    // and the system bus has a mock time service on it: the test's own, until the fixture goes.
+    // The server in the box (pool.ntp.org) is a peer of the test's, found through its name server:
+    // the test's own, until the fixture goes.
+    void ArrangeServer()
+    {
+        ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+        names.emplace();
+        ASSERT_TRUE(names->Ready());
+        peer.emplace(AnswerWith({}));
+    }
+    // The same, and the system bus has a mock time service on it.
     void ArrangeServerAndTimeService()
     {
         ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
         service.emplace(bus);
         ASSERT_TRUE(service->Ready()) << service->Problem().toStdString();
-        ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-        names.emplace();
-        ASSERT_TRUE(names->Ready());
-        peer.emplace(AnswerWith({}));
+        ArrangeServer();
     }
 
     XvfbDisplay display;
@@ -250,6 +256,17 @@ TEST_F(ProgramSynchronisationTest, ClosedDuringAChangeTheTimeServiceSleepsOn)
     ASSERT_TRUE(service->Ready()) << service->Problem().toStdString();
     StartAndWaitUntil([&] { return QFile::exists(called); });
     CloseEndsIt();
+}
+
+// A system bus that takes the connection and never says hello: the program's wait for it ends with
+// its window, well within the bound of the wait itself (three seconds).
+TEST_F(ProgramSynchronisationTest, ClosedWhileTheSystemBusIsSilent)
+{
+    const SilentSystemBus silent;
+    ASSERT_TRUE(silent.Ready()) << silent.Problem().toStdString();
+    ArrangeServer();
+    StartAndWaitUntil([&] { return silent.HasCaller(); });
+    CloseEndsIt(1'000);
 }
 
 // The whole way, as on a desktop where the time service lets the user set the clock: the server in

@@ -3,8 +3,11 @@
 // own. Each test starts its own bus and service.
 #include "MainWindow/Form1.h"
 #include "MainWindow/Synchronization.h"
+#include "MainWindow/SyncWorker.h"
 #include "MockTimeDated.h"
 #include "RecordingTimeDated.h"
+#include "SilentSystemBus.h"
+#include "ClockSettingFails.h"
 #include "ScriptedPeer.h"
 #include "SyncEnded.h"
 #include "Platform/Clock/TimeDateService.h"
@@ -21,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -276,6 +281,172 @@ TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
     EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
     EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")))
         << LastClockChangeError().Detail.toStdString();
+}
+
+// Which way to the clock is taken, and when. The time service comes first wherever one answers,
+// root or not, so that the system's own synchronisation is never fought; the direct call is only
+// for a system without one; and a bus or service that does not answer ends the change within its
+// bound and never leads to the direct call (a slow service could then set the clock twice).
+// clock_settime fails with EIO here (ClockSettingFails.h): a direct call shows as SystemError.
+enum class TSurroundings { NoBus, BusWithoutService, ServiceRefuses, ServiceSilent, SilentBus, FullBacklog };
+
+struct ClockWayCase {
+    const char* Name;
+    TSurroundings Around;
+    bool Click;  // the user asked: the change may ask for a password, with a longer wait
+    TClockRefusal Expected;
+};
+
+void PrintTo(const ClockWayCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class ClockWayTest : public testing::TestWithParam<ClockWayCase> {
+protected:
+    void SetUp() override
+    {
+        const QString seam = MakeClockSettingFailWith(EIO);
+        ASSERT_TRUE(seam.isEmpty()) << seam.toStdString();
+        switch (GetParam().Around) {
+        case TSurroundings::NoBus:  // the namespace's own: DBUS_SYSTEM_BUS_ADDRESS names nothing
+            break;
+        case TSurroundings::BusWithoutService:
+            bus.emplace();
+            break;
+        case TSurroundings::ServiceRefuses:
+        case TSurroundings::ServiceSilent:
+            bus.emplace();
+            service.emplace(*bus);
+            ASSERT_TRUE(service->Ready()) << service->Problem().toStdString();
+            if (GetParam().Around == TSurroundings::ServiceRefuses)
+                service->FailSetTimeWith(QStringLiteral("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"));
+            else
+                service->ReplaceSetTime(QStringLiteral("import time; time.sleep(30)"));
+            break;
+        case TSurroundings::SilentBus:
+        case TSurroundings::FullBacklog:
+            silent.emplace(GetParam().Around == TSurroundings::FullBacklog ? SilentSystemBus::Backlog::Full
+                                                                            : SilentSystemBus::Backlog::Room);
+            ASSERT_TRUE(silent->Ready()) << silent->Problem().toStdString();
+            break;
+        }
+        if (bus)
+            ASSERT_TRUE(bus->Ready()) << bus->Problem().toStdString();
+    }
+    void TearDown() override { SetClockChangeMayAsk(false); }
+
+    std::optional<PrivateSystemBus> bus;
+    std::optional<MockTimeDated> service;
+    std::optional<SilentSystemBus> silent;
+};
+
+TEST_P(ClockWayTest, TheServiceFirstTheDirectCallOnlyWithoutOneAndEveryWaitBounded)
+{
+    const ClockWayCase& c = GetParam();
+    SetClockChangeMayAsk(c.Click);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(SetLocalTime(&now), 0);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(LastClockChangeError().Refusal, c.Expected) << LastClockChangeError().Detail.toStdString();
+    if (c.Expected == TClockRefusal::SystemError)
+        EXPECT_EQ(LastClockChangeError().Detail.toStdString(), std::strerror(EIO));
+    if (c.Around == TSurroundings::ServiceRefuses)  // the silent one cannot tell until it wakes
+        EXPECT_EQ(service->SetTimeCalls().size(), 1);
+    // Not a measure of the machine's speed: the bound is 3 s, a click's password wait 90 and the
+    // silent service's sleep 30, so only a wait that ignored its bound comes near this.
+    EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surroundings, ClockWayTest,
+    testing::Values(ClockWayCase{"NoBus", TSurroundings::NoBus, false, TClockRefusal::SystemError},
+                    ClockWayCase{"BusWithoutService", TSurroundings::BusWithoutService, false, TClockRefusal::SystemError},
+                    ClockWayCase{"ServiceRefuses", TSurroundings::ServiceRefuses, false, TClockRefusal::AutomaticSyncOn},
+                    ClockWayCase{"ServiceSilent", TSurroundings::ServiceSilent, false, TClockRefusal::NoTimeService},
+                    ClockWayCase{"SilentBus", TSurroundings::SilentBus, false, TClockRefusal::NoTimeService},
+                    ClockWayCase{"SilentBusClick", TSurroundings::SilentBus, true, TClockRefusal::NoTimeService},
+                    ClockWayCase{"FullBacklog", TSurroundings::FullBacklog, false, TClockRefusal::NoTimeService},
+                    ClockWayCase{"FullBacklogClick", TSurroundings::FullBacklog, true, TClockRefusal::NoTimeService}),
+    [](const testing::TestParamInfo<ClockWayCase>& info) { return std::string(info.param.Name); });
+
+// A bus that never says hello holds only the synchronisation, within its bound: the window lives
+// meanwhile, the synchronisation ends with its cause, and the next one runs as usual.
+TEST(WedgedBusTest, TheWindowLivesTheSynchronisationEndsAndTheNextRuns)
+{
+    const SilentSystemBus silent;
+    ASSERT_TRUE(silent.Ready()) << silent.Problem().toStdString();
+    const ScriptedPeer peer(AnswerWith({}));
+    TForm1 form;
+    form.Timer1->SetEnabled(false);
+    form.cbServer->setEditText("127.0.0.1");
+
+    int fires = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++fires; });
+    probe.start(20);
+    form.Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.HasCaller(); }, 5'000)) << "the change reached the bus";
+    const int firesBefore = fires;
+    ASSERT_TRUE(SyncEnded(form));
+    EXPECT_GE(fires - firesBefore, 5) << "the window's loop ran while the bus was silent";
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::NoTimeService) << SyncReportText(form.lastReport()).toStdString();
+
+    form.Button1Click();
+    EXPECT_TRUE(form.schedule().InFlight()) << "the next click starts a synchronisation";
+    ASSERT_TRUE(SyncEnded(form));
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::NoTimeService);
+}
+
+TEST(WedgedBusTest, AWindowClosedWhileTheBusIsSilentEndsAtOnce)
+{
+    const SilentSystemBus silent;
+    ASSERT_TRUE(silent.Ready()) << silent.Problem().toStdString();
+    const ScriptedPeer peer(AnswerWith({}));
+    auto form = std::make_unique<TForm1>();
+    form->Timer1->SetEnabled(false);
+    form->cbServer->setEditText("127.0.0.1");
+    form->Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.HasCaller(); }, 5'000));
+    const auto closing = std::chrono::steady_clock::now();
+    form.reset();
+    // The worker's wait for the bus's hello watches the abort signal: it does not wait out its
+    // three seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
+}
+
+// One synchronisation at a time on the worker, by construction: a second Start waits in the
+// worker's queue while the first waits for the time service, and runs only after the first has
+// reported, each with its own server.
+TEST(OneSynchronisationAtATimeTest, ASecondStartReachesItsServerOnlyAfterTheFirstHasReported)
+{
+    PrivateSystemBus bus;
+    ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
+    RecordingTimeDated service(bus);
+    ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
+    const ScriptedPeer first(AnswerWith({}));
+    const ScriptedPeer second(AnswerWith({}), TIdSNTP::NtpPort, ScriptedPeer::Loopback::IPv6);
+    TSyncWorker worker;
+    QList<TSyncReport> reports;
+    QObject::connect(&worker, &TSyncWorker::Finished, [&](const TSyncReport& report) { reports << report; });
+
+    service.HoldCalls();
+    worker.Start({QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.HeldCount() == 1; }, 5'000)) << "the first reached the service";
+    worker.Start({QStringLiteral("::1")});
+    QTest::qWait(300);  // run inside the first's wait, the second would reach its server meanwhile
+    EXPECT_EQ(second.RequestCount(), 0);
+    EXPECT_TRUE(reports.isEmpty());
+
+    service.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 2; }, 10'000));
+    EXPECT_EQ(reports[0].Server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(reports[1].Server, QStringLiteral("::1"));
+    for (const TSyncReport& report : reports)
+        EXPECT_EQ(report.Cause, TSyncCause::Synchronised) << SyncReportText(report).toStdString();
+    EXPECT_EQ(service.Calls().size(), 2);
 }
 
 // Debian's own systemd-timedated on the private bus, with a stand-in service manager that tells it
