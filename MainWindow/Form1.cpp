@@ -1,6 +1,6 @@
 #include "MainWindow/Form1.h"
 
-#include "MainWindow/SyncWorker.h"
+#include "Sync/SyncWorker.h"
 #include "Platform/System/TickCount.h"
 #include "UAbout/AboutBox.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
-#include "MainWindow/SyncSchedule.h"
-#include "MainWindow/Synchronization.h"
+#include "Sync/SyncSchedule.h"
+#include "Sync/RunSync.h"
 #include "Platform/Controls/Form.h"
 #include "Platform/Controls/Timer.h"
 #include "Platform/System/DateTime.h"

@@ -17,5 +17,6 @@ public:
     explicit TAboutBox(QWidget* owner = nullptr);
 };
 
-// The dialog last created. It is cleared when that dialog is freed; nothing reads it.
+// The dialog last created, as the class library keeps a form's global; cleared when that dialog is
+// freed. The program itself does not read it; tests reach the open dialog through it.
 inline QPointer<TAboutBox> AboutBox;

@@ -4,7 +4,7 @@
 #include "ChronydServer.h"
 #include "FakeClock.h"
 #include "IdSNTP/IdSNTP.h"
-#include "MainWindow/Synchronization.h"
+#include "Sync/RunSync.h"
 #include "Platform/Controls/StatusBar.h"
 #include "TestNamespace.h"
 

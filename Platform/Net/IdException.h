@@ -9,7 +9,7 @@ inline constexpr int Id_WSAEMSGSIZE = 10040;       // "Message too long."
 inline constexpr int Id_WSAHOST_NOT_FOUND = 11001; // "Host not found."
 inline constexpr int Id_WSATRY_AGAIN = 11002;      // the resolver could not be asked
 inline constexpr int Id_WSANO_RECOVERY = 11003;    // the resolver failed
-inline constexpr int Id_WSANO_DATA = 11004;        // the name exists but has no IPv4 address
+inline constexpr int Id_WSANO_DATA = 11004;        // the name exists but has no address
 
 class EIdException : public Exception {
 public:

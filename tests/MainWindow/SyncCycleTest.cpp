@@ -4,11 +4,11 @@
 #include "FakeClock.h"
 #include "FakeTimeZone.h"
 #include "IdSNTP/NtpTimestamp.h"
-#include "MainWindow/Form1.h"
 #include "Platform/System/FormatDateTime.h"
 #include "ScriptedPeer.h"
 #include "StatusTexts.h"
 #include "SyncEnded.h"
+#include "TestForm.h"
 
 #include <QTest>
 
@@ -32,10 +32,6 @@ public:  // the failure table arranges its cases through the fixture
     {
         FormatSettings().TimeSeparator = u':';
         FakeClock::Set(MakeDateTime(2024, 2, 20, 8, 0, 0));
-        form.cbServer->setEditText("127.0.0.1");
-        form.IdSNTP->SetReceiveTimeout(200);
-        // Ticks come only when a test calls the handler.
-        form.Timer1->SetEnabled(false);
     }
     void TearDown() override { FormatSettings().TimeSeparator = savedSeparator; }
 
@@ -66,7 +62,8 @@ public:  // the failure table arranges its cases through the fixture
     }
 
     const QChar savedSeparator = FormatSettings().TimeSeparator;
-    TForm1 form;
+    // Ticks come only when a test calls the handler.
+    TTestForm form{200};
     std::unique_ptr<ScriptedPeer> peer;
 };
 
@@ -150,6 +147,12 @@ TEST_F(SyncCycleTest, EveryFailureShowsTheFailureTextAndItsCause)
          C::NoTimeService, false, false},
         {"time service error", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::TimeServiceError, "x.Failed: no"); },
          C::TimeServiceError, false, false},
+        {"not authorised at the prompt", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::NotAuthorised); },
+         C::NotAuthorised, false, false},
+        {"the prompt unanswered", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::AuthorisationTimedOut); },
+         C::AuthorisationTimedOut, false, false},
+        {"the system refuses", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::SystemError, "EIO"); },
+         C::ClockError, false, false},
         {"error recording the time", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(1); }, C::UnexpectedError, true, false},
         {"error building the text", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(2); }, C::UnexpectedError, true, true},
     };
@@ -187,25 +190,6 @@ TEST_F(SyncCycleTest, TheTooltipTellsWhatWasSetAndByHowMuch)
               QStringLiteral("已按服务器“127.0.0.1”的时间设置时钟：2024-02-26 10:00:00.250，调整 +1.500 秒。"));
 }
 
-TEST_F(SyncCycleTest, ATickSynchronisesOnceAWeekHasPassedEitherWay)
-{
-    const double ms = 1.0 / MSecsPerDay;
-    const std::pair<double, bool> cases[] = {
-        {7 - ms, false}, {7, true}, {-7 + ms, false}, {-7, true}, {0, false},
-    };
-    for (const auto& [offsetDays, due] : cases) {
-        SCOPED_TRACE(offsetDays);
-        FakeClock::Set(ServerTime);
-        ServerAnswers(ServerTime);
-        Click();
-        ASSERT_EQ(form.lastSyncTime(), ServerTime);
-
-        FakeClock::Set(ServerTime + offsetDays);
-        Tick();
-        EXPECT_EQ(peer->RequestCount(), due ? 2 : 1);
-    }
-}
-
 TEST_F(SyncCycleTest, TheFirstTickSynchronisesAndAFailureIsRetriedAfterItsWait)
 {
     ServerIsSilent();
@@ -222,78 +206,36 @@ TEST_F(SyncCycleTest, TheFirstTickSynchronisesAndAFailureIsRetriedAfterItsWait)
     EXPECT_EQ(peer->RequestCount(), 1) << "not due again for a week";
 }
 
-TEST_F(SyncCycleTest, FailuresInARowWaitSixteenSecondsDoublingUpTo1024)
-{
-    ServerAnswers(ServerTime, 0);  // refused at once, so that each attempt is quick
-    Tick();
-    int requests = 1;
-    for (const std::uint64_t wait : {16, 32, 64, 128, 256, 512, 1024, 1024}) {
-        SCOPED_TRACE(wait);
-        ASSERT_EQ(peer->RequestCount(), requests);
-        FakeClock::AdvanceTicks(wait * 1000 - 1);
-        Tick();
-        EXPECT_EQ(peer->RequestCount(), requests) << "a millisecond early";
-        FakeClock::AdvanceTicks(1);
-        Tick();
-        EXPECT_EQ(peer->RequestCount(), ++requests);
-    }
-
-    // A success clears the count: the next failure waits 16 s again.
-    ServerAnswers(ServerTime);
-    FakeClock::AdvanceTicks(1024'000);
-    Tick();
-    ASSERT_EQ(Status(), SuccessText);
-    EXPECT_EQ(form.schedule().FailuresInARow(), 0);
-    ServerAnswers(ServerTime, 0);
-    Click();
-    EXPECT_EQ(form.schedule().RetryAt(), FakeClock::Ticks() + 16'000);
-}
-
 struct KissCase {
     const char* name;
     std::array<std::uint8_t, 4> code;
     TSyncCause cause;
-    int requestsAfter16s;    // the timer's requests to the server, the first one included
-    int requestsAfter1024s;
 };
 
-// RFC 5905, 7.4: DENY and RSTR mean stop asking, RATE means ask less often; the timer obeys, a click
-// still asks.
-TEST_F(SyncCycleTest, TheTimerObeysWhatAKissOfDeathAsks)
+// RFC 5905, 7.4: a stratum-0 answer carries a kiss code; DENY and RSTR mean stop asking, RATE means
+// ask less often, and the schedule obeys each cause (its own tests). A click still asks.
+TEST_F(SyncCycleTest, EachKissCodeOnTheWireHasItsCause)
 {
     using C = TSyncCause;
     const KissCase cases[] = {
-        {"DENY", {'D', 'E', 'N', 'Y'}, C::ServerSaysStop, 1, 1},
-        {"RSTR", {'R', 'S', 'T', 'R'}, C::ServerSaysStop, 1, 1},
-        {"RATE", {'R', 'A', 'T', 'E'}, C::ServerSaysSlowDown, 1, 2},
-        {"an unknown code", {'A', 'B', 'C', 'D'}, C::KissOfDeath, 2, 3},
-        {"an unprintable code", {'D', 0x07, 'N', 'Y'}, C::KissOfDeath, 2, 3},
+        {"DENY", {'D', 'E', 'N', 'Y'}, C::ServerSaysStop},
+        {"RSTR", {'R', 'S', 'T', 'R'}, C::ServerSaysStop},
+        {"RATE", {'R', 'A', 'T', 'E'}, C::ServerSaysSlowDown},
+        {"an unknown code", {'A', 'B', 'C', 'D'}, C::KissOfDeath},
+        {"an unprintable code", {'D', 0x07, 'N', 'Y'}, C::KissOfDeath},
     };
     for (const KissCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TForm1 window;
-        window.Timer1->SetEnabled(false);
-        window.cbServer->setEditText("127.0.0.1");
-        window.IdSNTP->SetReceiveTimeout(200);
+        TTestForm window(200);
         const ScriptedPeer kissing(AnswerWith({.Stratum = 0, .Reference = c.code, .Transmit = NtpOf(ServerTime)}));
-        const auto tick = [&] {
-            window.Timer1Timer();
-            ASSERT_TRUE(SyncEnded(window));
-        };
-
-        tick();
+        window.Timer1Timer();
+        ASSERT_TRUE(SyncEnded(window));
         EXPECT_EQ(window.lastReport().Cause, c.cause);
         EXPECT_EQ(window.sb->SimpleText(), FailureText);
-        FakeClock::AdvanceTicks(16'000);
-        tick();
-        EXPECT_EQ(kissing.RequestCount(), c.requestsAfter16s);
-        FakeClock::AdvanceTicks(1'024'000);
-        tick();
-        EXPECT_EQ(kissing.RequestCount(), c.requestsAfter1024s);
 
         window.Button1Click();
         ASSERT_TRUE(SyncEnded(window));
-        EXPECT_EQ(kissing.RequestCount(), c.requestsAfter1024s + 1) << "a click asks";
+        EXPECT_EQ(kissing.RequestCount(), 2) << "a click asks";
     }
 }
 

@@ -1,32 +1,25 @@
 // The real clock's way through the system's time service: inside the namespace the kernel refuses
 // the change, so SetLocalTime asks org.freedesktop.timedate1, here a mock on a bus of the test's
-// own. Each test starts its own bus and service.
-#include "MainWindow/Form1.h"
-#include "MainWindow/Synchronization.h"
-#include "MainWindow/SyncWorker.h"
-#include "MockTimeDated.h"
-#include "RecordingTimeDated.h"
-#include "SilentSystemBus.h"
+// own (or Debian's real systemd-timedated). Each test starts its own bus and service.
 #include "ClockSettingFails.h"
-#include "ScriptedPeer.h"
-#include "SyncEnded.h"
+#include "MockTimeDated.h"
+#include "SilentSystemBus.h"
 #include "Platform/Clock/TimeDateService.h"
 #include "Platform/System/ClockChange.h"
+#include "Platform/System/DateTime.h"
 #include "Platform/System/LocalTime.h"
 #include "Platform/System/TimeZone.h"
-#include "StatusTexts.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -87,188 +80,37 @@ TEST_F(TimeDateServiceTest, AsksOnceRelativeAndNeverInteractivelyWithTheOffsetTa
 
 struct RefusalCase {
     const char* errorName;
-    TClockRefusal refusal;
-    TSyncCause cause;
+    TClockRefusal afterTick;   // the change could not ask for a password
+    TClockRefusal afterClick;  // it could: a refusal then came after the prompt
 };
 
-TEST_F(TimeDateServiceTest, EachRefusalKeepsItsCauseAndTheStatusShowsTheFailure)
+TEST_F(TimeDateServiceTest, EachErrorOfTheServiceHasItsRefusalWithAndWithoutAPrompt)
 {
+    using R = TClockRefusal;
     const RefusalCase cases[] = {
-        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", TClockRefusal::AutomaticSyncOn, TSyncCause::AutomaticSyncOn},
-        {"org.freedesktop.DBus.Error.AccessDenied", TClockRefusal::NoRight, TSyncCause::NoRight},
-        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", TClockRefusal::NoRight, TSyncCause::NoRight},
-        {"org.freedesktop.DBus.Error.Failed", TClockRefusal::TimeServiceError, TSyncCause::TimeServiceError},
+        // No prompt while the system's own synchronisation owns the clock.
+        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", R::AutomaticSyncOn, R::AutomaticSyncOn},
+        {"org.freedesktop.DBus.Error.AccessDenied", R::NoRight, R::NotAuthorised},
+        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", R::NoRight, R::NotAuthorised},
+        // The service's own wait for the authority ran out: never "no time service" after a prompt.
+        {"org.freedesktop.DBus.Error.NoReply", R::NoTimeService, R::AuthorisationTimedOut},
+        {"org.freedesktop.DBus.Error.Timeout", R::NoTimeService, R::AuthorisationTimedOut},
+        {"org.freedesktop.DBus.Error.Failed", R::TimeServiceError, R::TimeServiceError},
     };
     for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.errorName);
         service.FailSetTimeWith(QString::fromLatin1(c.errorName));
         ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
-
-        const SYSTEMTIME wanted = AnHourAhead();
-        EXPECT_EQ(SetLocalTime(&wanted), 0);
-        EXPECT_EQ(LastClockChangeError().Refusal, c.refusal);
-        EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QString::fromLatin1(c.errorName)));
-
-        // The same refusal through the program's own step from a server's time to the clock.
-        const TSyncReport report = SetClockFromServer(SystemTimeToDateTime(wanted));
-        EXPECT_EQ(report.Cause, c.cause);
-        EXPECT_EQ(report.StatusText, FailureText);
-        EXPECT_EQ(report.SyncedAt, 0.0);
+        for (const bool click : {false, true}) {
+            SCOPED_TRACE(std::string(c.errorName) + (click ? " after a click" : " after a tick"));
+            SetClockChangeMayAsk(click);
+            const SYSTEMTIME wanted = AnHourAhead();
+            EXPECT_EQ(SetLocalTime(&wanted), 0);
+            EXPECT_EQ(LastClockChangeError().Refusal, click ? c.afterClick : c.afterTick);
+            EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QString::fromLatin1(c.errorName)));
+        }
     }
-    EXPECT_EQ(service.SetTimeCalls().size(), 8);
-}
-
-TEST_F(TimeDateServiceTest, AServiceThatNeverAnswersIsGivenUpWithinTheBound)
-{
-    service.ReplaceSetTime(QStringLiteral("import time; time.sleep(30)"));
-    const SYSTEMTIME wanted = AnHourAhead();
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(SetLocalTime(&wanted), 0);
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
-    // Not a measure of the machine's speed: our bound is 3 s, the service would take 30.
-    EXPECT_LT(took, std::chrono::seconds(20));
-}
-
-// The window's synchronisation through the real clock and a service that holds its answer until a
-// probe timer on the window's thread has fired several times: a wait that held the window would
-// keep the answer from ever coming.
-TEST_F(TimeDateServiceTest, TheWindowLivesWhileTheServiceHoldsItsAnswer)
-{
-    QTemporaryDir scratch;
-    const QString release = scratch.filePath(QStringLiteral("release"));
-    service.ReplaceSetTime(QStringLiteral("import os, time\n"
-                                          "for _ in range(1000):\n"
-                                          "    if os.path.exists('%1'): break\n"
-                                          "    time.sleep(0.01)\n").arg(release));
-    const ScriptedPeer peer(AnswerWith({}));
-    TForm1 form;
-    form.Timer1->SetEnabled(false);
-    form.cbServer->setEditText("127.0.0.1");
-
-    int fires = 0;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (++fires == 5)
-            QFile(release).open(QIODevice::WriteOnly);
-    });
-    probe.start(20);
-    form.Button1Click();
-    ASSERT_TRUE(SyncEnded(form));
-    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised) << SyncReportText(form.lastReport()).toStdString();
-    EXPECT_GE(fires, 5);
-    EXPECT_EQ(service.SetTimeCalls().size(), 1);
-}
-
-TEST_F(TimeDateServiceTest, AWindowClosedWhileTheServiceSleepsEndsAtOnce)
-{
-    // The sleeping service answers nothing, its mock's own calls included: it leaves a mark instead.
-    QTemporaryDir scratch;
-    const QString called = scratch.filePath(QStringLiteral("called"));
-    service.ReplaceSetTime(QStringLiteral("import time\nopen('%1', 'w').close()\ntime.sleep(30)\n").arg(called));
-    const ScriptedPeer peer(AnswerWith({}));
-    auto form = std::make_unique<TForm1>();
-    form->Timer1->SetEnabled(false);
-    form->cbServer->setEditText("127.0.0.1");
-    form->Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(called); }, 5'000));
-    // The worker's wait for the service ends with the window, and nothing of it is left behind
-    // (which the sanitizer run would report).
-    form.reset();
-}
-
-// A click may have the desktop ask for an administrator's password; a tick never does. A service of
-// the test's own reads both the call's argument and the message's flag.
-class TimeDateServicePromptTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
-        ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
-        form.Timer1->SetEnabled(false);
-        form.cbServer->setEditText("127.0.0.1");
-    }
-
-    TSyncCause Click()
-    {
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-        EXPECT_TRUE(SyncEnded(form));
-        return form.lastReport().Cause;
-    }
-    // A tick of a window that has never synchronised, so that one is due and no retry waits.
-    TSyncCause Tick()
-    {
-        TForm1 window;
-        window.Timer1->SetEnabled(false);
-        window.cbServer->setEditText("127.0.0.1");
-        window.Timer1Timer();
-        EXPECT_TRUE(SyncEnded(window));
-        return window.lastReport().Cause;
-    }
-
-    PrivateSystemBus bus;
-    RecordingTimeDated service{bus};
-    const ScriptedPeer peer{AnswerWith({})};
-    TForm1 form;
-};
-
-TEST_F(TimeDateServicePromptTest, AClickAllowsAPasswordPromptTwiceOverAndATickNever)
-{
-    EXPECT_EQ(Tick(), TSyncCause::Synchronised);
-    EXPECT_EQ(Click(), TSyncCause::Synchronised);
-    const QList<RecordedSetTime>& calls = service.Calls();
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_FALSE(calls[0].Interactive) << "the tick";
-    EXPECT_FALSE(calls[0].InteractiveAuthorization);
-    EXPECT_TRUE(calls[1].Interactive) << "the click";
-    EXPECT_TRUE(calls[1].InteractiveAuthorization);
-    EXPECT_TRUE(calls[1].Relative) << "the prompt's wait does not age the time";
-}
-
-struct PromptRefusalCase {
-    const char* errorName;
-    TSyncCause afterClick;
-    TSyncCause afterTick;
-};
-
-TEST_F(TimeDateServicePromptTest, ARefusalAfterThePromptHasItsOwnCause)
-{
-    using C = TSyncCause;
-    const PromptRefusalCase cases[] = {
-        {"org.freedesktop.DBus.Error.AccessDenied", C::NotAuthorised, C::NoRight},
-        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", C::NotAuthorised, C::NoRight},
-        // The service's own wait for the authority ran out: never "no time service" after a prompt.
-        {"org.freedesktop.DBus.Error.NoReply", C::AuthorisationTimedOut, C::NoTimeService},
-        {"org.freedesktop.DBus.Error.Timeout", C::AuthorisationTimedOut, C::NoTimeService},
-        // No prompt while the system's own synchronisation owns the clock.
-        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", C::AutomaticSyncOn, C::AutomaticSyncOn},
-    };
-    for (const PromptRefusalCase& c : cases) {
-        SCOPED_TRACE(c.errorName);
-        service.AnswerWithError(QString::fromLatin1(c.errorName));
-        EXPECT_EQ(Click(), c.afterClick);
-        EXPECT_EQ(form.sb->SimpleText(), FailureText);
-        EXPECT_EQ(Tick(), c.afterTick);
-    }
-}
-
-TEST_F(TimeDateServicePromptTest, TheWindowLivesWhileThePromptIsUpAndNoSecondSynchronisationStarts)
-{
-    service.HoldCalls();
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.HeldCount() == 1; }, 5'000)) << "the call reached the service";
-    int fires = 0;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { ++fires; });
-    probe.start(10);
-    form.Timer1Timer();
-    QTest::qWait(200);
-    EXPECT_GE(fires, 5) << "the window's loop runs while the prompt is up";
-    EXPECT_TRUE(form.schedule().InFlight());
-    service.Release();
-    ASSERT_TRUE(SyncEnded(form));
-    EXPECT_EQ(service.Calls().size(), 1) << "the tick during it started nothing";
-    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
+    SetClockChangeMayAsk(false);
+    EXPECT_EQ(service.SetTimeCalls().size(), static_cast<qsizetype>(2 * std::size(cases)));
 }
 
 TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
@@ -371,83 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ClockWayCase{"FullBacklog", TSurroundings::FullBacklog, false, TClockRefusal::NoTimeService},
                     ClockWayCase{"FullBacklogClick", TSurroundings::FullBacklog, true, TClockRefusal::NoTimeService}),
     [](const testing::TestParamInfo<ClockWayCase>& info) { return std::string(info.param.Name); });
-
-// A bus that never says hello holds only the synchronisation, within its bound: the window lives
-// meanwhile, the synchronisation ends with its cause, and the next one runs as usual.
-TEST(WedgedBusTest, TheWindowLivesTheSynchronisationEndsAndTheNextRuns)
-{
-    const SilentSystemBus silent;
-    ASSERT_TRUE(silent.Ready()) << silent.Problem().toStdString();
-    const ScriptedPeer peer(AnswerWith({}));
-    TForm1 form;
-    form.Timer1->SetEnabled(false);
-    form.cbServer->setEditText("127.0.0.1");
-
-    int fires = 0;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { ++fires; });
-    probe.start(20);
-    form.Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.HasCaller(); }, 5'000)) << "the change reached the bus";
-    const int firesBefore = fires;
-    ASSERT_TRUE(SyncEnded(form));
-    EXPECT_GE(fires - firesBefore, 5) << "the window's loop ran while the bus was silent";
-    EXPECT_EQ(form.lastReport().Cause, TSyncCause::NoTimeService) << SyncReportText(form.lastReport()).toStdString();
-
-    form.Button1Click();
-    EXPECT_TRUE(form.schedule().InFlight()) << "the next click starts a synchronisation";
-    ASSERT_TRUE(SyncEnded(form));
-    EXPECT_EQ(form.lastReport().Cause, TSyncCause::NoTimeService);
-}
-
-TEST(WedgedBusTest, AWindowClosedWhileTheBusIsSilentEndsAtOnce)
-{
-    const SilentSystemBus silent;
-    ASSERT_TRUE(silent.Ready()) << silent.Problem().toStdString();
-    const ScriptedPeer peer(AnswerWith({}));
-    auto form = std::make_unique<TForm1>();
-    form->Timer1->SetEnabled(false);
-    form->cbServer->setEditText("127.0.0.1");
-    form->Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.HasCaller(); }, 5'000));
-    const auto closing = std::chrono::steady_clock::now();
-    form.reset();
-    // The worker's wait for the bus's hello watches the abort signal: it does not wait out its
-    // three seconds.
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
-}
-
-// One synchronisation at a time on the worker, by construction: a second Start waits in the
-// worker's queue while the first waits for the time service, and runs only after the first has
-// reported, each with its own server.
-TEST(OneSynchronisationAtATimeTest, ASecondStartReachesItsServerOnlyAfterTheFirstHasReported)
-{
-    PrivateSystemBus bus;
-    ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
-    RecordingTimeDated service(bus);
-    ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
-    const ScriptedPeer first(AnswerWith({}));
-    const ScriptedPeer second(AnswerWith({}), TIdSNTP::NtpPort, ScriptedPeer::Loopback::IPv6);
-    TSyncWorker worker;
-    QList<TSyncReport> reports;
-    QObject::connect(&worker, &TSyncWorker::Finished, [&](const TSyncReport& report) { reports << report; });
-
-    service.HoldCalls();
-    worker.Start({QStringLiteral("127.0.0.1")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.HeldCount() == 1; }, 5'000)) << "the first reached the service";
-    worker.Start({QStringLiteral("::1")});
-    QTest::qWait(300);  // run inside the first's wait, the second would reach its server meanwhile
-    EXPECT_EQ(second.RequestCount(), 0);
-    EXPECT_TRUE(reports.isEmpty());
-
-    service.Release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 2; }, 10'000));
-    EXPECT_EQ(reports[0].Server, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(reports[1].Server, QStringLiteral("::1"));
-    for (const TSyncReport& report : reports)
-        EXPECT_EQ(report.Cause, TSyncCause::Synchronised) << SyncReportText(report).toStdString();
-    EXPECT_EQ(service.Calls().size(), 2);
-}
 
 // Debian's own systemd-timedated on the private bus, with a stand-in service manager that tells it
 // whether a time-synchronisation unit runs. Inside the namespace the kernel refuses it too.

@@ -1,13 +1,13 @@
-#include "MainWindow/SyncWorker.h"
+#include "Sync/SyncWorker.h"
 
-#include "MainWindow/Synchronization.h"
+#include "Sync/RunSync.h"
 #include "Platform/System/ClockChange.h"
 
 // The worker thread's side: the SNTP client of its own, kept from one synchronisation to the next
 // so that its socket keeps its local port.
-class TSyncWorker::TExchange : public QObject {
+class TSyncWorker::TRunner : public QObject {
 public:
-    explicit TExchange(TAbortSignal& abort) : abort_(abort), sntp_(new TIdSNTP(this)) {}
+    explicit TRunner(TAbortSignal& abort) : abort_(abort), sntp_(new TIdSNTP(this)) {}
 
     TSyncReport Run(const TSyncRequest& request)
     {
@@ -16,7 +16,7 @@ public:
         sntp_->SetHost(request.Host);
         sntp_->SetPort(request.Port);
         sntp_->SetReceiveTimeout(request.ReceiveTimeout);
-        return Synchronize(*sntp_);
+        return RunSync(*sntp_);
     }
 
 private:
@@ -24,10 +24,10 @@ private:
     TIdSNTP* sntp_;
 };
 
-TSyncWorker::TSyncWorker(QObject* parent) : QObject(parent), exchange_(new TExchange(abort_))
+TSyncWorker::TSyncWorker(QObject* parent) : QObject(parent), runner_(new TRunner(abort_))
 {
     thread_.setObjectName(QStringLiteral("synchronisation"));
-    exchange_->moveToThread(&thread_);
+    runner_->moveToThread(&thread_);
 }
 
 TSyncWorker::~TSyncWorker()
@@ -36,7 +36,7 @@ TSyncWorker::~TSyncWorker()
     abort_.Raise();
     thread_.quit();
     thread_.wait();
-    delete exchange_;
+    delete runner_;
 }
 
 void TSyncWorker::Start(const TSyncRequest& request)
@@ -45,8 +45,8 @@ void TSyncWorker::Start(const TSyncRequest& request)
     // as before; the request waits in the thread's queue until its loop runs.
     if (!thread_.isRunning())
         thread_.start();
-    QMetaObject::invokeMethod(exchange_, [this, request] {
-        const TSyncReport report = exchange_->Run(request);
+    QMetaObject::invokeMethod(runner_, [this, request] {
+        const TSyncReport report = runner_->Run(request);
         if (abort_.Raised())
             return;  // abandoned: the window may be gone
         QMetaObject::invokeMethod(this, [this, report] { emit Finished(report); }, Qt::QueuedConnection);

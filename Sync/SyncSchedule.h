@@ -4,19 +4,14 @@
 // of each synchronisation, and starts what it answers.
 #pragma once
 
-#include "MainWindow/SyncReport.h"
+#include "Sync/SyncPeriods.h"
+#include "Sync/SyncReport.h"
 #include "Platform/System/DateTime.h"
 
 #include <QSet>
 #include <QString>
 
 #include <cstdint>
-
-// A synchronisation is due once the clock is this far from the last success, either way.
-inline constexpr double SyncPeriodDays = 7.0;
-
-// The longest wait between the timer's attempts: NTP's largest poll interval, 2^10 s.
-inline constexpr std::uint64_t MaxRetryWaitMs = 1'024'000;
 
 // How long the timer waits before trying again after `failuresInARow` failures (1 or more): 16 s,
 // doubling with each further failure, at most MaxRetryWaitMs (NTP's poll exponents 4 to 10), as

@@ -4,11 +4,12 @@
 // come, and the test would fail; no test here measures a time.
 #include "FakeClock.h"
 #include "ModalDeadline.h"
-#include "MainWindow/Form1.h"
 #include "NameService.h"
+#include "Probe.h"
 #include "ScriptedPeer.h"
 #include "StatusTexts.h"
 #include "SyncEnded.h"
+#include "TestForm.h"
 #include "UAbout/AboutBox.h"
 
 #include <QImage>
@@ -22,30 +23,8 @@ namespace {
 
 constexpr int ProbeFiresBeforeRelease = 5;
 
-// A timer on the window's thread, as a window manager's pings would be answered there.
-class Probe {
-public:
-    Probe()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { ++fires_; });
-        timer_.start(20);
-    }
-    int Fires() const { return fires_; }
-
-private:
-    QTimer timer_;
-    int fires_ = 0;
-};
-
-class SyncWorkerTest : public testing::Test {
+class WindowLivenessTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        form.Timer1->SetEnabled(false);
-        form.cbServer->setEditText("127.0.0.1");
-        form.IdSNTP->SetReceiveTimeout(1'000);
-    }
-
     // Starts a click's synchronisation and releases `released` once the probe has fired often
     // enough while it runs; returns the probe's fires during the synchronisation.
     int ClickAndRelease(std::atomic<bool>& released, const std::function<void()>& onRelease = {})
@@ -66,10 +45,10 @@ protected:
         return probe.Fires();
     }
 
-    TForm1 form;
+    TTestForm form{1'000};
 };
 
-TEST_F(SyncWorkerTest, TheWindowLivesWhileTheServerHoldsItsAnswer)
+TEST_F(WindowLivenessTest, TheWindowLivesWhileTheServerHoldsItsAnswer)
 {
     std::atomic<bool> released{false};
     const ScriptedPeer peer(AnswerWhenReleased(released));
@@ -78,7 +57,7 @@ TEST_F(SyncWorkerTest, TheWindowLivesWhileTheServerHoldsItsAnswer)
     EXPECT_EQ(FakeClock::ChangeCount(), 1);
 }
 
-TEST_F(SyncWorkerTest, TheWindowLivesWhileASilentServerIsAwaited)
+TEST_F(WindowLivenessTest, TheWindowLivesWhileASilentServerIsAwaited)
 {
     const ScriptedPeer peer([](const TIdBytes&, int) { return std::vector<PeerSend>{}; });
     Probe probe;
@@ -89,7 +68,7 @@ TEST_F(SyncWorkerTest, TheWindowLivesWhileASilentServerIsAwaited)
     EXPECT_GE(probe.Fires(), 10);
 }
 
-TEST_F(SyncWorkerTest, TheWindowLivesWhileTheNameServerHoldsItsAnswer)
+TEST_F(WindowLivenessTest, TheWindowLivesWhileTheNameServerHoldsItsAnswer)
 {
     const LocalResolvConf resolvConf(QuickLocalResolvConf);
     ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
@@ -105,7 +84,7 @@ TEST_F(SyncWorkerTest, TheWindowLivesWhileTheNameServerHoldsItsAnswer)
     EXPECT_EQ(peer.RequestCount(), 1);
 }
 
-TEST_F(SyncWorkerTest, ANameServerThatNeverAnswersIsATimeOutAndTheWindowLivesThroughIt)
+TEST_F(WindowLivenessTest, ANameServerThatNeverAnswersIsATimeOutAndTheWindowLivesThroughIt)
 {
     const LocalResolvConf resolvConf(QuickLocalResolvConf);
     ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
@@ -123,7 +102,7 @@ TEST_F(SyncWorkerTest, ANameServerThatNeverAnswersIsATimeOutAndTheWindowLivesThr
     EXPECT_GE(probe.Fires(), 10) << "the resolver's second went by with the loop running";
 }
 
-TEST_F(SyncWorkerTest, ATickDuringOneIsDroppedAndOneClickWaitsForIt)
+TEST_F(WindowLivenessTest, ATickDuringOneIsDroppedAndOneClickWaitsForIt)
 {
     std::atomic<bool> released{false};
     const ScriptedPeer peer(AnswerWhenReleased(released));
@@ -138,7 +117,7 @@ TEST_F(SyncWorkerTest, ATickDuringOneIsDroppedAndOneClickWaitsForIt)
     EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
 }
 
-TEST_F(SyncWorkerTest, TheAboutDialogOpensAndItsTextRunsDuringOne)
+TEST_F(WindowLivenessTest, TheAboutDialogOpensAndItsTextRunsDuringOne)
 {
     std::atomic<bool> released{false};
     const ScriptedPeer peer(AnswerWhenReleased(released));
@@ -163,13 +142,11 @@ TEST_F(SyncWorkerTest, TheAboutDialogOpensAndItsTextRunsDuringOne)
     EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
 }
 
-TEST_F(SyncWorkerTest, AWindowClosedDuringOneIsNeverWrittenTo)
+TEST_F(WindowLivenessTest, AWindowClosedDuringOneIsNeverWrittenTo)
 {
     std::atomic<bool> released{false};
     const ScriptedPeer peer(AnswerWhenReleased(released));
-    auto window = std::make_unique<TForm1>();
-    window->Timer1->SetEnabled(false);
-    window->cbServer->setEditText("127.0.0.1");
+    auto window = std::make_unique<TTestForm>();
     window->Button1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.RequestCount() == 1; }, 5'000));
     window.reset();  // the exchange is abandoned: its wait ends, its report is dropped
@@ -178,10 +155,9 @@ TEST_F(SyncWorkerTest, AWindowClosedDuringOneIsNeverWrittenTo)
     EXPECT_EQ(FakeClock::ChangeCount(), 0) << "the abandoned exchange set nothing";
 }
 
-TEST_F(SyncWorkerTest, AutomaticSynchronisationGoesOnWhileTheAboutDialogIsOpen)
+TEST_F(WindowLivenessTest, AutomaticSynchronisationGoesOnWhileTheAboutDialogIsOpen)
 {
     const ScriptedPeer peer(AnswerWith({}));
-    form.cbServer->setEditText("127.0.0.1");
     form.IdSNTP->SetReceiveTimeout(300);
     form.Timer1->SetEnabled(true);  // due at once: nothing synchronised yet
     const ModalDeadline deadline;

@@ -1,6 +1,6 @@
-#include "MainWindow/SyncReport.h"
+#include "Sync/SyncReport.h"
 
-#include "MainWindow/SyncSchedule.h"
+#include "Sync/SyncPeriods.h"
 #include "Platform/System/FormatDateTime.h"
 
 #include <QMetaEnum>

@@ -1,4 +1,4 @@
-#include "MainWindow/Synchronization.h"
+#include "Sync/RunSync.h"
 
 #include "Platform/Controls/Application.h"
 #include "Platform/Net/IdException.h"
@@ -108,7 +108,7 @@ TSyncReport FailedExchange(const TIdSNTP& sntp)
 
 }  // namespace
 
-TSyncReport Synchronize(TIdSNTP& sntp)
+TSyncReport RunSync(TIdSNTP& sntp)
 {
     TSyncReport report;
     try {

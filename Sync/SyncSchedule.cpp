@@ -1,4 +1,4 @@
-#include "MainWindow/SyncSchedule.h"
+#include "Sync/SyncSchedule.h"
 
 #include <algorithm>
 #include <cmath>

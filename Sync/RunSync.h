@@ -3,8 +3,8 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
-#include "MainWindow/SyncReport.h"
-#include "MainWindow/SyncSchedule.h"
+#include "Sync/SyncReport.h"
+#include "Sync/SyncPeriods.h"
 
 #include <QString>
 
@@ -14,8 +14,8 @@ inline const QString SyncFailedText = QStringLiteral("时间同步失败，请�
 
 // One exchange with the client's server and, when it gives a time, the clock set to it. Never
 // throws: every failure ends in a report with its cause and the failure text.
-TSyncReport Synchronize(TIdSNTP& sntp);
+TSyncReport RunSync(TIdSNTP& sntp);
 
 // From the server's time to the set clock, the time of the success and the next due time. The
-// part of Synchronize after the exchange.
+// part of RunSync after the exchange.
 TSyncReport SetClockFromServer(TDateTime serverTime);

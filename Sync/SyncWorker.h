@@ -7,7 +7,7 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
-#include "MainWindow/SyncReport.h"
+#include "Sync/SyncReport.h"
 #include "Platform/System/AbortSignal.h"
 
 #include <QObject>
@@ -42,9 +42,9 @@ signals:
     void Finished(const TSyncReport& report);
 
 private:
-    class TExchange;
+    class TRunner;
 
     TAbortSignal abort_;
     QThread thread_;
-    TExchange* exchange_;  // lives on thread_, deleted once the thread has ended
+    TRunner* runner_;  // lives on thread_, deleted once the thread has ended
 };

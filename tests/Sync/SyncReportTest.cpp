@@ -1,5 +1,5 @@
 // What the status bar's tooltip says for each cause, written out in full.
-#include "MainWindow/SyncReport.h"
+#include "Sync/SyncReport.h"
 #include "DateTimeText.h"
 
 #include <gtest/gtest.h>
