@@ -20,8 +20,8 @@
 
 namespace {
 
-// The families tried in turn for each face name; the CJK families also carry the Chinese texts
-// of the Latin face, through the toolkit's glyph fallback.
+// The families tried in turn for the Chinese face names the About dialog's layout uses, which the
+// font configuration knows by other names or not at all.
 const QStringList ChineseFamilies{"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Serif CJK SC", "AR PL UMing CN"};
 
 QString programName;
@@ -44,9 +44,12 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 
 }  // namespace
 
+// "MS Sans Serif", the main window's face, gets no substitutes: the font configuration already takes
+// a family it does not have for the desktop's sans-serif (DejaVu Sans on a stock Debian) and finds
+// the Chinese texts' glyphs in its CJK fallback, the same faces a list of ours would name. A list
+// would cost the start-up a fallback search of its own (about a million instructions), for nothing.
 void InstallFontSubstitutes()
 {
-    QFont::insertSubstitutions("MS Sans Serif", QStringList{"DejaVu Sans", "Liberation Sans"} + ChineseFamilies);
     for (const char* face : {"宋体", "隶书", "华文行楷"})
         QFont::insertSubstitutions(QString::fromUtf8(face), ChineseFamilies);
 }

@@ -19,9 +19,18 @@ private:
 
 }  // namespace
 
-TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {}
+
+void TComboBox::showPopup()
 {
-    setItemDelegate(new FixedHeightDelegate(this, this));
+    // The heights matter only in the drop-down list, whose view Qt makes when it is first needed:
+    // a delegate set at construction would make the view, and its popup, before the window's first
+    // paint.
+    if (!heightsApplied_) {
+        setItemDelegate(new FixedHeightDelegate(this, this));
+        heightsApplied_ = true;
+    }
+    QComboBox::showPopup();
 }
 
 void TComboBox::SetItemHeight(int height)

@@ -14,6 +14,9 @@ public:
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
 
+    void showPopup() override;
+
 private:
     int itemHeight_ = 16;
+    bool heightsApplied_ = false;
 };

@@ -2,8 +2,8 @@
 
 #include "Platform/Controls/ControlFont.h"
 
+#include <QApplication>
 #include <QWindow>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +15,31 @@ TForm::TForm(QWidget* parent) : QDialog(parent)
 {
     SetColor(palette().color(QPalette::Button));  // clBtnFace
     UpdateWindowFlags();
+    QMetaObject::invokeMethod(this, &TForm::EndBuilding, Qt::QueuedConnection);
+}
+
+TForm::~TForm()
+{
+    EndBuilding();
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && building_) {
+        if (!applicationFont_)
+            applicationFont_ = QApplication::font();
+        QApplication::setFont(font());
+    }
+    QDialog::changeEvent(event);
+}
+
+void TForm::EndBuilding()
+{
+    building_ = false;
+    if (applicationFont_) {
+        QApplication::setFont(*applicationFont_);
+        applicationFont_.reset();
+    }
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style)
@@ -64,6 +89,7 @@ void TForm::SetFontHeight(int height)
 
 void TForm::showEvent(QShowEvent* event)
 {
+    EndBuilding();
     if (!shownBefore_) {
         shownBefore_ = true;
         if (borderStyle_ != bsSizeable)

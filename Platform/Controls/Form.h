@@ -6,8 +6,11 @@
 #pragma once
 
 #include <QColor>
-#include <QRect>
 #include <QDialog>
+#include <QFont>
+#include <QRect>
+
+#include <optional>
 
 class TForm : public QDialog {
     Q_OBJECT
@@ -29,6 +32,7 @@ public:
     Q_ENUM(TPosition)
 
     explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle style);
@@ -59,12 +63,20 @@ public:
     int ShowModal() { return exec(); }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // While the form is being built from its layout, the application's default font is the form's.
+    // Qt's line edit (the one inside an editable combo box) lays out its text in the default font
+    // before it takes its parent's; in a default that differs from the form's font, that costs the
+    // start a font engine, and its fallback search, that nothing uses again. The application's own
+    // font is put back at the first show, or once the event loop runs.
+    void EndBuilding();
+
     void UpdateWindowFlags();
     // Centres the window, frame included as far as it is known, where Position says.
     void PlaceOnScreen();
@@ -77,6 +89,8 @@ private:
     QColor color_;
     bool shownBefore_ = false;
     bool centringPending_ = false;
+    bool building_ = true;
+    std::optional<QFont> applicationFont_;  // the application's, while the form's stands in for it
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

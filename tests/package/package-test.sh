@@ -18,7 +18,7 @@ field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$program" Version)" = 1.0 ] || fail "version: $(field "$program" Version)"
 [ "$(field "$program" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture: $(field "$program" Architecture)"
 depends=$(field "$program" Depends)
-for library in libqt6widgets6 libqt6dbus6 libqt6gui6 libqt6core6 libjpeg62-turbo libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libsystemd0 libjpeg62-turbo libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
     echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
 field "$program" Recommends | grep -q qt6-wayland || fail "Recommends lacks qt6-wayland: $(field "$program" Recommends)"

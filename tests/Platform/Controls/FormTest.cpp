@@ -1,5 +1,9 @@
 #include "Platform/Controls/Form.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -19,6 +23,32 @@ TEST(ScreenSnapTest, EachEdgeWithinTheBufferLandsOnTheWorkAreasEdge)
     for (const auto& [from, to] : cases) {
         SCOPED_TRACE(testing::Message() << from.x() << "," << from.y());
         EXPECT_EQ(SnapToWorkArea(QRect(from, size), area, 10), to);
+    }
+}
+
+// While a form is built its font stands in for the application's, so that a line edit made then
+// lays out its first text in the font it keeps; the application's own comes back at the first show,
+// or once the event loop runs, and the form and its controls keep theirs.
+TEST(FormFontTest, TheFormsFontStandsInForTheApplicationsOnlyWhileItIsBuilt)
+{
+    const QFont application = QApplication::font();
+    QFont layout(QStringLiteral("MS Sans Serif"));
+    layout.setPixelSize(application.pixelSize() == 11 ? 13 : 11);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "left to the event loop");
+        TForm form;
+        form.setFont(layout);
+        EXPECT_EQ(QApplication::font(), layout) << "while the layout is applied";
+        QLineEdit edit(&form);
+        if (shown)
+            form.show();
+        else
+            QTest::qWait(0);
+        EXPECT_EQ(QApplication::font(), application);
+        EXPECT_EQ(form.font(), layout);
+        EXPECT_EQ(edit.font(), layout);
+        form.setFont(QFont(QStringLiteral("Serif")));
+        EXPECT_EQ(QApplication::font(), application) << "a later change is the form's alone";
     }
 }
 
