@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <optional>
 
 
 TForm::TForm(QWidget* parent) : QDialog(parent)
@@ -23,11 +24,23 @@ TForm::~TForm()
     EndBuilding();
 }
 
+namespace {
+
+// The forms whose font stands in for the application's, and the application's own meanwhile: the
+// last of them to be built puts it back, whichever order they finish in.
+int formsStandingIn = 0;
+std::optional<QFont> applicationFont;
+
+}  // namespace
+
 void TForm::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange && building_) {
-        if (!applicationFont_)
-            applicationFont_ = QApplication::font();
+        if (!standingIn_) {
+            standingIn_ = true;
+            if (formsStandingIn++ == 0)
+                applicationFont = QApplication::font();
+        }
         QApplication::setFont(font());
     }
     QDialog::changeEvent(event);
@@ -36,9 +49,12 @@ void TForm::changeEvent(QEvent* event)
 void TForm::EndBuilding()
 {
     building_ = false;
-    if (applicationFont_) {
-        QApplication::setFont(*applicationFont_);
-        applicationFont_.reset();
+    if (!standingIn_)
+        return;
+    standingIn_ = false;
+    if (--formsStandingIn == 0 && applicationFont) {
+        QApplication::setFont(*applicationFont);
+        applicationFont.reset();
     }
 }
 

@@ -7,10 +7,7 @@
 
 #include <QColor>
 #include <QDialog>
-#include <QFont>
 #include <QRect>
-
-#include <optional>
 
 class TForm : public QDialog {
     Q_OBJECT
@@ -90,7 +87,7 @@ private:
     bool shownBefore_ = false;
     bool centringPending_ = false;
     bool building_ = true;
-    std::optional<QFont> applicationFont_;  // the application's, while the form's stands in for it
+    bool standingIn_ = false;  // the application's font is this form's for now
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

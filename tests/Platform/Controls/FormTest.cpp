@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <memory>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,24 @@ TEST(FormFontTest, TheFormsFontStandsInForTheApplicationsOnlyWhileItIsBuilt)
         form.setFont(QFont(QStringLiteral("Serif")));
         EXPECT_EQ(QApplication::font(), application) << "a later change is the form's alone";
     }
+}
+
+TEST(FormFontTest, TwoFormsBuiltAtOnceLeaveTheApplicationsFontAsItWas)
+{
+    const QFont application = QApplication::font();
+    QFont first(QStringLiteral("MS Sans Serif"));
+    first.setPixelSize(11);
+    QFont second(QStringLiteral("Serif"));
+    second.setPixelSize(15);
+    auto a = std::make_unique<TForm>();
+    a->setFont(first);
+    TForm b;
+    b.setFont(second);
+    EXPECT_EQ(QApplication::font(), second);
+    a.reset();  // the first one finishes first
+    EXPECT_EQ(QApplication::font(), second) << "the second is still being built";
+    QTest::qWait(0);
+    EXPECT_EQ(QApplication::font(), application);
 }
 
 }  // namespace
