@@ -47,6 +47,13 @@ bool IsOneOf(const QString& name, std::initializer_list<const char*> names)
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
 }
 
+// Nothing on the bus owns the service or can start it: the system has none.
+bool NamesAnAbsentService(const QString& errorName)
+{
+    return IsOneOf(errorName, {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner"})
+        || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+}
+
 // `asked`: the call allowed a password prompt. `fromService`: the error came from the service, not
 // from our own wait running out.
 TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
@@ -62,18 +69,10 @@ TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
     // the prompt's, not a missing service.
     if (timedOut && asked && fromService)
         return TClockRefusal::AuthorisationTimedOut;
-    if (timedOut || IsOneOf(errorName, {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
-                                        "org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer"})
-        || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
+    if (timedOut || NamesAnAbsentService(errorName)
+        || IsOneOf(errorName, {"org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer"}))
         return TClockRefusal::NoTimeService;
     return TClockRefusal::TimeServiceError;
-}
-
-// Nothing on the bus owns the service or can start it: the system has none.
-bool NamesAnAbsentService(const QString& errorName)
-{
-    return IsOneOf(errorName, {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner"})
-        || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
 }
 
 DWORD ErrorCodeOf(TClockRefusal refusal)
