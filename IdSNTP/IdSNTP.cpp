@@ -2,27 +2,6 @@
 
 #include <chrono>
 
-namespace {
-
-TSntpOutcome OutcomeOf(TSntpReplyProblem problem)
-{
-    switch (problem) {
-    case TSntpReplyProblem::None:
-        return TSntpOutcome::Time;
-    case TSntpReplyProblem::LeapAlarm:
-        return TSntpOutcome::LeapAlarm;
-    case TSntpReplyProblem::ZeroTransmitTimestamp:
-        return TSntpOutcome::NoTransmitTime;
-    case TSntpReplyProblem::KissOfDeath:
-        return TSntpOutcome::KissOfDeath;
-    case TSntpReplyProblem::StratumTooHigh:
-        return TSntpOutcome::StratumTooHigh;
-    }
-    return TSntpOutcome::None;
-}
-
-}  // namespace
-
 TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
 {
     SetPort(NtpPort);
@@ -68,7 +47,7 @@ TDateTime TIdSNTP::ServerTime()
 TDateTime TIdSNTP::TimeOfReply(const SntpPacket& reply)
 {
     lastReply_ = reply;
-    lastOutcome_ = OutcomeOf(JudgeSntpReply(reply));
+    lastOutcome_ = JudgeSntpReply(reply);
     if (lastOutcome_ != TSntpOutcome::Time)
         return 0;
     const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);

@@ -5,18 +5,6 @@
 #include "Platform/Net/IdUDPClient.h"
 #include "Platform/System/DateTime.h"
 
-// How the last exchange ended, so that a result of 0 can be told apart.
-enum class TSntpOutcome {
-    None,            // no exchange has ended yet, or the last one raised
-    Time,            // a usable reply: the result is the server's time
-    NoReply,         // nothing answered this request within the time-out
-    ShortReply,      // the server's datagram was shorter than 48 bytes
-    LeapAlarm,       // the server says its clock is not synchronised
-    KissOfDeath,     // stratum 0: the server sends no time, maybe a kiss code (KissCode(LastReply()))
-    StratumTooHigh,  // stratum above 15
-    NoTransmitTime,  // the Transmit Timestamp is zero
-};
-
 class TIdSNTP : public TIdUDPClient {
     Q_OBJECT
 
@@ -32,8 +20,8 @@ public:
     // One exchange with Host:Port. Returns the server's transmit time as local time, cut to the
     // millisecond, or 0 when no usable reply came within the time-out (LastOutcome() tells why).
     // Throws the network layer's exceptions (a datagram over 48 bytes among them: 10040),
-    // EIdTimeZoneError when the time zone cannot be read, and EAbort when the calling thread's
-    // abort signal ends a wait.
+    // EIdTimeZoneError when the time zone cannot be read, and EAbort when the component's abort
+    // signal (AbortSignal) ends a wait.
     TDateTime ServerTime();
 
     // The time a reply that answers our request gives, as local time, or 0 when it must not be

@@ -39,18 +39,18 @@ void WriteTimestamp(SntpPacket& packet, std::size_t offset, TNtpTimestamp timest
     WriteBigEndian32(packet, offset + 4, timestamp.Fraction);
 }
 
-TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply)
+TSntpOutcome JudgeSntpReply(const SntpPacket& reply)
 {
     if ((reply[SntpField::LeapVersionMode] >> 6) == 3)
-        return TSntpReplyProblem::LeapAlarm;
+        return TSntpOutcome::LeapAlarm;
     if (ReadTimestamp(reply, SntpField::TransmitTimestamp) == TNtpTimestamp{0, 0})
-        return TSntpReplyProblem::ZeroTransmitTimestamp;
+        return TSntpOutcome::NoTransmitTime;
     const std::uint8_t stratum = reply[SntpField::Stratum];
     if (stratum == 0)
-        return TSntpReplyProblem::KissOfDeath;
+        return TSntpOutcome::KissOfDeath;
     if (stratum > 15)
-        return TSntpReplyProblem::StratumTooHigh;
-    return TSntpReplyProblem::None;
+        return TSntpOutcome::StratumTooHigh;
+    return TSntpOutcome::Time;
 }
 
 std::string KissCode(const SntpPacket& reply)

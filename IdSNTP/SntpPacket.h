@@ -24,13 +24,16 @@ static_assert(SntpField::TransmitTimestamp + 8 == SntpPacketSize, "the Transmit 
 // Leap Indicator 0, Version 3, Mode 3 (client).
 inline constexpr std::uint8_t SntpClientHeader = 0x1B;
 
-// Why a reply must not be used.
-enum class TSntpReplyProblem {
-    None,
-    LeapAlarm,              // Leap Indicator 3: the server's clock is not synchronised
-    ZeroTransmitTimestamp,  // the server sent no time
-    KissOfDeath,            // Stratum 0: unspecified, or a kiss-o'-death code in the Reference ID
-    StratumTooHigh,         // Stratum above 15
+// How an exchange ended: with the server's time, or why not.
+enum class TSntpOutcome {
+    None,            // no exchange has ended yet, or the last one raised
+    Time,            // a usable reply: the result is the server's time
+    NoReply,         // nothing answered this request within the time-out
+    ShortReply,      // the server's datagram was shorter than 48 bytes
+    LeapAlarm,       // Leap Indicator 3: the server says its clock is not synchronised
+    KissOfDeath,     // Stratum 0: the server sends no time, maybe a kiss-o'-death code (KissCode)
+    StratumTooHigh,  // Stratum above 15
+    NoTransmitTime,  // the Transmit Timestamp is zero: the server sent no time
 };
 
 // The header byte, 39 zero bytes and the client's transmit time.
@@ -39,8 +42,9 @@ SntpPacket BuildSntpRequest(TNtpTimestamp transmit);
 TNtpTimestamp ReadTimestamp(const SntpPacket& packet, std::size_t offset);
 void WriteTimestamp(SntpPacket& packet, std::size_t offset, TNtpTimestamp timestamp);
 
-// The checks on the fields the client reads; the Version and Mode are not judged.
-TSntpReplyProblem JudgeSntpReply(const SntpPacket& reply);
+// The checks on the fields the client reads; the Version and Mode are not judged. Time for a reply
+// whose time may be used, otherwise the reason it must not be.
+TSntpOutcome JudgeSntpReply(const SntpPacket& reply);
 
 // The kiss code of a stratum-0 reply: its Reference ID as four ASCII letters or digits ("RATE",
 // "DENY"); empty when those bytes are not printable.

@@ -1,5 +1,6 @@
 #include "MainWindow/Form1.h"
 
+#include "MainWindow/SyncReportText.h"
 #include "Sync/SyncWorker.h"
 #include "Platform/System/TickCount.h"
 #include "UAbout/AboutBox.h"
@@ -46,7 +47,7 @@ void TForm1::SynchronizeClockEnded(const TSyncReport& report)
 
 void TForm1::ShowSyncReport(const TSyncReport& report)
 {
-    sb->SetSimpleText(report.StatusText);
+    sb->SetSimpleText(SyncStatusText(report));
     sb->setToolTip(SyncReportText(report));
     // Once per change of cause: a server that stays silent is not logged at every retry.
     if (report.Cause != lastReport_.Cause) {

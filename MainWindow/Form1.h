@@ -3,7 +3,6 @@
 
 #include "IdSNTP/IdSNTP.h"
 #include "Sync/SyncSchedule.h"
-#include "Sync/RunSync.h"
 #include "Platform/Controls/Form.h"
 #include "Platform/Controls/Timer.h"
 #include "Platform/System/DateTime.h"

@@ -1,10 +1,9 @@
 #include "Sync/RunSync.h"
 
-#include "Platform/Controls/Application.h"
+#include "Sync/SyncPeriods.h"
 #include "Platform/Net/IdException.h"
-#include "Platform/System/ClockChange.h"
-#include "Platform/System/FormatDateTime.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/DateTime.h"
+#include "Platform/System/Exception.h"
 
 #include <exception>
 
@@ -49,6 +48,8 @@ TSyncCause CauseOf(TClockRefusal refusal)
         return TSyncCause::AutomaticSyncOn;
     case TClockRefusal::NoTimeService:
         return TSyncCause::NoTimeService;
+    case TClockRefusal::TimeServiceTimedOut:
+        return TSyncCause::TimeServiceTimedOut;
     case TClockRefusal::TimeServiceError:
         return TSyncCause::TimeServiceError;
     case TClockRefusal::None:
@@ -80,7 +81,6 @@ TSyncReport Failure(TSyncCause cause, const QString& detail = {})
     TSyncReport report;
     report.Cause = cause;
     report.Detail = detail;
-    report.StatusText = SyncFailedText;
     return report;
 }
 
@@ -108,12 +108,12 @@ TSyncReport FailedExchange(const TIdSNTP& sntp)
 
 }  // namespace
 
-TSyncReport RunSync(TIdSNTP& sntp)
+TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock)
 {
     TSyncReport report;
     try {
         const TDateTime serverTime = sntp.ServerTime();
-        report = serverTime == 0 ? FailedExchange(sntp) : SetClockFromServer(serverTime);
+        report = serverTime == 0 ? FailedExchange(sntp) : SetClockFromServer(serverTime, clock);
     } catch (const EIdSocketError& error) {
         report = Failure(CauseOfSocketError(error.LastError()), QString::fromStdString(error.Message()));
     } catch (const EIdTimeZoneError& error) {
@@ -125,26 +125,25 @@ TSyncReport RunSync(TIdSNTP& sntp)
     return report;
 }
 
-TSyncReport SetClockFromServer(TDateTime serverTime)
+TSyncReport SetClockFromServer(TDateTime serverTime, const TClockChangeOptions& clock)
 {
     TSyncReport report = Failure(TSyncCause::UnexpectedError);
     report.ServerTime = serverTime;
     try {
         report.StepSeconds = (serverTime - Now()) * SecondsPerDay;
-        const SYSTEMTIME newTime = DateTimeToSystemTime(serverTime);
-        if (SetLocalTime(&newTime) == 0) {
-            const TClockChangeError& error = LastClockChangeError();
-            report.Cause = CauseOf(error.Refusal);
-            report.Detail = error.Detail;
+        const TClockChangeResult change = ChangeLocalTime(DateTimeToSystemTime(serverTime), clock);
+        if (!change.Changed()) {
+            report.Cause = CauseOf(change.Refusal);
+            report.Detail = change.Detail;
             return report;
         }
         report.SyncedAt = Now();
-        report.StatusText = FormatDateTime(NextSyncPattern, Now() + SyncPeriodDays);
+        // The clock read again, as the due time has always been read: a week from now.
+        report.NextSyncAt = Now() + SyncPeriodDays;
         report.Cause = TSyncCause::Synchronised;
     } catch (...) {
         // The clock may be set already; SyncedAt says so. The status line shows the failure.
         report.Detail = QString::fromStdString(CurrentExceptionText());
-        report.StatusText = SyncFailedText;
     }
     return report;
 }

@@ -1,6 +1,6 @@
-// What one synchronisation ended in, in enough detail to tell the user what happened and what to
-// do about it. The status line shows one of two texts; the report goes into its tooltip and, once
-// per change of cause, to standard error.
+// What one synchronisation ended in, as facts: enough to tell the user what happened and what to
+// do about it. The window renders them as its status line, its tooltip and, once per change of
+// cause, a line on standard error.
 #pragma once
 
 #include "Platform/System/DateTime.h"
@@ -36,6 +36,7 @@ enum class TSyncCause {
     NotAuthorised,     // asked, the administrator did not authorise it
     AuthorisationTimedOut,  // asked, nobody answered the password prompt in time
     NoTimeService,     // no time service on the system bus
+    TimeServiceTimedOut,  // the time service did not answer within our wait
     TimeServiceError,  // the time service failed in another way
     ClockError,        // the system refused the change for another reason
     UnexpectedError,   // anything else that went wrong
@@ -47,16 +48,15 @@ using SyncCauses::TSyncCause;
 
 struct TSyncReport {
     TSyncCause Cause = TSyncCause::None;
-    QString Server;           // the server's name as typed
+    QString Server;            // the server's name as typed
     TDateTime ServerTime = 0;  // the server's time, when it gave one
     double StepSeconds = 0;    // the server's time minus this clock's, just before setting
     TDateTime SyncedAt = 0;    // when the clock was set; 0 when it was not
-    QString Detail;            // the system's or the service's text, a kiss code, a stratum, a time-out
-    QString StatusText;        // the status line's text
-};
+    TDateTime NextSyncAt = 0;  // when the next one is due, read from the set clock; 0 unless synchronised
+    QString Detail;            // the system's or the service's text, a kiss code, a stratum, seconds waited
 
-// The tooltip's text for a report, in Chinese.
-QString SyncReportText(const TSyncReport& report);
+    bool Synchronised() const { return Cause == TSyncCause::Synchronised; }
+};
 
 // The cause's name in the code, for the log.
 const char* SyncCauseName(TSyncCause cause);

@@ -1,26 +1,26 @@
 #include "Sync/SyncWorker.h"
 
 #include "Sync/RunSync.h"
-#include "Platform/System/ClockChange.h"
 
 // The worker thread's side: the SNTP client of its own, kept from one synchronisation to the next
 // so that its socket keeps its local port.
 class TSyncWorker::TRunner : public QObject {
 public:
-    explicit TRunner(TAbortSignal& abort) : abort_(abort), sntp_(new TIdSNTP(this)) {}
+    explicit TRunner(const TAbortSignal& abort) : abort_(abort), sntp_(new TIdSNTP(this))
+    {
+        sntp_->SetAbortSignal(&abort_);
+    }
 
     TSyncReport Run(const TSyncRequest& request)
     {
-        SetThreadAbortSignal(&abort_);
-        SetClockChangeMayAsk(request.MayAsk);
         sntp_->SetHost(request.Host);
         sntp_->SetPort(request.Port);
         sntp_->SetReceiveTimeout(request.ReceiveTimeout);
-        return RunSync(*sntp_);
+        return RunSync(*sntp_, {.MayAsk = request.MayAsk, .Abort = &abort_});
     }
 
 private:
-    TAbortSignal& abort_;
+    const TAbortSignal& abort_;
     TIdSNTP* sntp_;
 };
 

@@ -4,6 +4,7 @@
 #include "ChronydServer.h"
 #include "FakeClock.h"
 #include "IdSNTP/IdSNTP.h"
+#include "MainWindow/SyncReportText.h"
 #include "Sync/RunSync.h"
 #include "Platform/Controls/StatusBar.h"
 #include "TestNamespace.h"
@@ -107,8 +108,8 @@ void ReplyToClock(benchmark::State& state)
         const TDateTime serverTime = sntp.TimeOfReply(reply);
         if (serverTime == 0)
             return false;
-        const TSyncReport report = SetClockFromServer(serverTime);
-        bar.SetSimpleText(report.StatusText);
+        const TSyncReport report = SetClockFromServer(serverTime, {});
+        bar.SetSimpleText(SyncStatusText(report));
         return report.Cause == TSyncCause::Synchronised;
     });
 }

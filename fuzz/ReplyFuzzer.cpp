@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Check(AnswersRequest(reply, Request));
 
-    const TSntpReplyProblem problem = JudgeSntpReply(reply);
-    if (problem != TSntpReplyProblem::None)
+    const TSntpOutcome outcome = JudgeSntpReply(reply);
+    if (outcome != TSntpOutcome::Time)
         return 0;
     const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);
     Check(!(transmit == TNtpTimestamp{0, 0}));

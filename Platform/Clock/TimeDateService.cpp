@@ -1,7 +1,6 @@
 #include "Platform/Clock/TimeDateService.h"
 
 #include "Platform/System/AbortSignal.h"
-#include "Platform/System/ClockChange.h"
 #include "Platform/System/LastError.h"
 
 #include <QString>
@@ -54,9 +53,9 @@ bool NamesAnAbsentService(const QString& errorName)
         || errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
 }
 
-// `asked`: the call allowed a password prompt. `fromService`: the error came from the service, not
-// from our own wait running out.
-TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
+// The refusal an error the service (or the bus on its behalf) sent back stands for. `asked`: the
+// call allowed a password prompt.
+TClockRefusal RefusalOf(const QString& errorName, bool asked)
 {
     if (errorName == QLatin1String("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"))
         return TClockRefusal::AutomaticSyncOn;
@@ -65,9 +64,10 @@ TClockRefusal RefusalOf(const QString& errorName, bool asked, bool fromService)
         return asked ? TClockRefusal::NotAuthorised : TClockRefusal::NoRight;
     const bool timedOut = IsOneOf(errorName, {"org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.Timeout",
                                               "org.freedesktop.DBus.Error.TimedOut"});
-    // Our wait outlasts the service's own for the authority: a time-out the service sends back is
-    // the prompt's, not a missing service.
-    if (timedOut && asked && fromService)
+    // Our wait outlasts the service's own for the authority: a time-out the service sends back
+    // after a prompt is the prompt's. Without one, it is the bus's: the service could not be
+    // started in its time.
+    if (timedOut && asked)
         return TClockRefusal::AuthorisationTimedOut;
     if (timedOut || NamesAnAbsentService(errorName)
         || IsOneOf(errorName, {"org.freedesktop.DBus.Error.Disconnected", "org.freedesktop.DBus.Error.NoServer"}))
@@ -82,6 +82,7 @@ DWORD ErrorCodeOf(TClockRefusal refusal)
     case TClockRefusal::NotAuthorised:
         return EPERM;
     case TClockRefusal::AuthorisationTimedOut:
+    case TClockRefusal::TimeServiceTimedOut:
         return ETIMEDOUT;
     case TClockRefusal::AutomaticSyncOn:
         return EBUSY;
@@ -92,11 +93,10 @@ DWORD ErrorCodeOf(TClockRefusal refusal)
     }
 }
 
-TServiceAnswer Refuse(TClockRefusal refusal, const QString& detail, TServiceAnswer answer = TServiceAnswer::Refused)
+TServiceResult Refuse(TClockRefusal refusal, const QString& detail, TServiceAnswer answer = TServiceAnswer::Refused)
 {
     SetLastError(ErrorCodeOf(refusal));
-    SetLastClockChangeError(refusal, detail);
-    return answer;
+    return {answer, {refusal, detail}};
 }
 
 QString SystemText(int error)
@@ -106,14 +106,13 @@ QString SystemText(int error)
 
 enum class TWaitEnd { Done, TimedOut, Aborted, Broken };
 
-// Runs the connection until `done()` holds, the deadline passes, the calling thread's abort signal
-// is raised or the connection breaks (`error` then holds why). The wait is a poll of the
+// Runs the connection until `done()` holds, the deadline passes, `abort` (which may be none) is
+// raised or the connection breaks (`error` then holds why). The wait is a poll of the
 // connection's socket and the abort signal, bounded by the deadline and by the connection's own
 // time-outs.
 template <typename Done>
-TWaitEnd Drive(sd_bus* bus, Clock::time_point deadline, Done done, int& error)
+TWaitEnd Drive(sd_bus* bus, Clock::time_point deadline, const TAbortSignal* abort, Done done, int& error)
 {
-    const TAbortSignal* abort = ThreadAbortSignal();
     for (;;) {
         int processed = 0;
         while ((processed = sd_bus_process(bus, nullptr)) > 0) {
@@ -145,7 +144,7 @@ TWaitEnd Drive(sd_bus* bus, Clock::time_point deadline, Done done, int& error)
             waitMs = std::min<long long>(waitMs, busWaitMs);
         }
         pollfd waits[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0},
-                           {abort != nullptr ? abort->Handle() : -1, POLLIN, 0}};
+                           {AbortHandleOf(abort), POLLIN, 0}};
         if (poll(waits, 2, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
             error = errno;
             return TWaitEnd::Broken;
@@ -156,7 +155,7 @@ TWaitEnd Drive(sd_bus* bus, Clock::time_point deadline, Done done, int& error)
 // The system bus as the environment names it now, connected and greeted, or why not. A
 // connection of our own for each request, so that it follows DBUS_SYSTEM_BUS_ADDRESS and never
 // outlives the request.
-TBus ConnectToSystemBus(TServiceAnswer& failure)
+TBus ConnectToSystemBus(const TAbortSignal* abort, TServiceResult& failure)
 {
     const char* named = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     const std::string address = named != nullptr && *named != '\0' ? named : DefaultSystemBus;
@@ -178,7 +177,7 @@ TBus ConnectToSystemBus(TServiceAnswer& failure)
         return {};
     }
     int error = 0;
-    switch (Drive(bus.get(), Clock::now() + std::chrono::milliseconds(SystemBusTimeoutMs),
+    switch (Drive(bus.get(), Clock::now() + std::chrono::milliseconds(SystemBusTimeoutMs), abort,
                   [&] { return sd_bus_is_ready(bus.get()) > 0; }, error)) {
     case TWaitEnd::Done:
         return bus;
@@ -198,14 +197,14 @@ TBus ConnectToSystemBus(TServiceAnswer& failure)
 
 }  // namespace
 
-TServiceAnswer SetTimeThroughService(const timespec& target)
+TServiceResult SetTimeThroughService(const timespec& target, const TClockChangeOptions& options)
 {
-    TServiceAnswer failure = TServiceAnswer::Refused;
-    const TBus bus = ConnectToSystemBus(failure);
+    TServiceResult failure;
+    const TBus bus = ConnectToSystemBus(options.Abort, failure);
     if (!bus)
         return failure;
 
-    const bool mayAsk = ClockChangeMayAsk();
+    const bool mayAsk = options.MayAsk;
     sd_bus_message* rawCall = nullptr;
     if (const int r = sd_bus_message_new_method_call(bus.get(), &rawCall, Service, Path, Interface, "SetTime"); r < 0)
         return Refuse(TClockRefusal::TimeServiceError, SystemText(-r));
@@ -234,12 +233,13 @@ TServiceAnswer SetTimeThroughService(const timespec& target)
     const TSlot slot(rawSlot);
 
     int error = 0;
-    switch (Drive(bus.get(), Clock::now() + std::chrono::milliseconds(timeoutMs), [&] { return reply != nullptr; }, error)) {
+    switch (Drive(bus.get(), Clock::now() + std::chrono::milliseconds(timeoutMs), options.Abort,
+                  [&] { return reply != nullptr; }, error)) {
     case TWaitEnd::Done:
         break;
     case TWaitEnd::TimedOut:
-        return Refuse(RefusalOf(QStringLiteral("org.freedesktop.DBus.Error.NoReply"), mayAsk, false),
-                      QStringLiteral("org.freedesktop.DBus.Error.NoReply: no answer within %1 s").arg(timeoutMs / 1000));
+        // There is a service, and it did not answer: the detail is how long we waited, in seconds.
+        return Refuse(TClockRefusal::TimeServiceTimedOut, QString::number(timeoutMs / 1000));
     case TWaitEnd::Aborted:
         return Refuse(TClockRefusal::TimeServiceError, QStringLiteral("aborted before the service answered"));
     case TWaitEnd::Broken:
@@ -249,12 +249,11 @@ TServiceAnswer SetTimeThroughService(const timespec& target)
     const sd_bus_error* answer = sd_bus_message_get_error(reply.get());
     if (answer == nullptr) {
         SetLastError(0);
-        SetLastClockChangeError(TClockRefusal::None);
-        return TServiceAnswer::Set;
+        return {TServiceAnswer::Set, {}};
     }
     const QString name = QString::fromUtf8(answer->name);
     const QString detail = name + QStringLiteral(": ") + QString::fromUtf8(answer->message != nullptr ? answer->message : "");
     if (NamesAnAbsentService(name))
         return Refuse(TClockRefusal::NoTimeService, detail, TServiceAnswer::Absent);
-    return Refuse(RefusalOf(name, mayAsk, true), detail);
+    return Refuse(RefusalOf(name, mayAsk), detail);
 }

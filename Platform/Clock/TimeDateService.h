@@ -2,6 +2,8 @@
 // polkit) to set the clock: the way a program without the right of its own sets it on a desktop.
 #pragma once
 
+#include "Platform/System/ClockChange.h"
+
 #include <ctime>
 
 // How long connecting to the system bus may take, up to its hello: the same for a tick and a click,
@@ -23,14 +25,19 @@ enum class TServiceAnswer {
     Absent,   // there is no time service: no system bus, or none on it that owns or can start it
 };
 
+struct TServiceResult {
+    TServiceAnswer Answer = TServiceAnswer::Refused;
+    TClockChangeResult Change;  // why the clock was not set, unless Answer is Set
+};
+
 // Sets the clock to `target` (UTC) through the service: relative to the clock's reading taken just
 // before the call, so that the wait (a password prompt included) does not age the time. Where the
-// calling thread allows it (ClockChangeMayAsk), the service may have the desktop ask for an
-// administrator's password: the call says so twice over, in its `interactive` argument and in the
-// message's allow-interactive-authorization flag; otherwise it never asks.
+// options allow it (MayAsk), the service may have the desktop ask for an administrator's password:
+// the call says so twice over, in its `interactive` argument and in the message's
+// allow-interactive-authorization flag; otherwise it never asks.
 //
 // Every wait is bounded (the bus's hello by SystemBusTimeoutMs, the answer by the time-outs above)
-// and ends early when the calling thread's abort signal is raised. The waits poll the connection's
-// socket and run no event loop, so nothing else queued on the calling thread runs meanwhile.
-// Unless the clock was set, LastClockChangeError() and GetLastError() tell why.
-TServiceAnswer SetTimeThroughService(const timespec& target);
+// and ends early once the options' abort signal is raised. The waits poll the connection's socket
+// and run no event loop, so nothing else queued on the calling thread runs meanwhile. Unless the
+// clock was set, the result and GetLastError() tell why.
+TServiceResult SetTimeThroughService(const timespec& target, const TClockChangeOptions& options);

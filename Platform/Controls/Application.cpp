@@ -3,6 +3,7 @@
 #include "Platform/Controls/GraphicControlAccessible.h"
 
 #include "Platform/Graphics/IconImage.h"
+#include "Platform/System/Exception.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,12 +12,9 @@
 #include <QFont>
 #include <QIcon>
 
-#include <cxxabi.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <typeinfo>
 
 namespace {
 
@@ -61,29 +59,6 @@ void InitializeApplication()
     QFile file(QStringLiteral(":/MAINICON"));
     const QImage picture = file.open(QIODevice::ReadOnly) ? DecodeIcon(file.readAll()) : QImage();
     QApplication::setWindowIcon(picture.isNull() ? QIcon(QStringLiteral(":/MAINICON")) : QIcon(QPixmap::fromImage(picture)));
-}
-
-std::string CurrentExceptionClassName()
-{
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    if (type == nullptr)
-        return "unknown exception";
-    int status = 0;
-    char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && readable != nullptr ? readable : type->name();
-    std::free(readable);
-    return name;
-}
-
-std::string CurrentExceptionText()
-{
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return CurrentExceptionClassName() + ": " + error.what();
-    } catch (...) {
-        return CurrentExceptionClassName();
-    }
 }
 
 void ReportCurrentException()

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 // The application object. An exception that escapes an event handler ends there: it is reported
 // on standard error with its class and message, and the program goes on, as under the class
@@ -28,10 +27,6 @@ using TFormFactory = std::function<std::unique_ptr<QWidget>()>;
 // ends the program before anything is shown, reported with its class and message; status 1.
 int RunApplication(int argc, char* argv[], const TFormFactory& createMainForm);
 
-// "<class>: <message>" for the exception being handled (the class alone for one that is no
-// std::exception); for use inside a catch block.
-std::string CurrentExceptionText();
-
 // Writes CurrentExceptionText() on standard error; for use inside a catch block.
 void ReportCurrentException();
 
@@ -42,5 +37,3 @@ int RunMainForm(const TFormFactory& createMainForm);
 // The face names of the stored layouts and the installed families that stand in for them.
 void InstallFontSubstitutes();
 
-// The demangled class of the exception being handled, for use inside a catch block.
-std::string CurrentExceptionClassName();

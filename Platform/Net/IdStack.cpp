@@ -133,11 +133,10 @@ struct PendingLookup {
     AddrInfoList list{nullptr, &freeaddrinfo};
 };
 
-// Waits until the lookup is done or the thread's abort signal is raised.
-void AwaitLookup(const PendingLookup& lookup)
+// Waits until the lookup is done or `abort` is raised.
+void AwaitLookup(const PendingLookup& lookup, const TAbortSignal* abort)
 {
-    const TAbortSignal* abort = ThreadAbortSignal();
-    pollfd waits[2] = {{lookup.done, POLLIN, 0}, {abort != nullptr ? abort->Handle() : -1, POLLIN, 0}};
+    pollfd waits[2] = {{lookup.done, POLLIN, 0}, {AbortHandleOf(abort), POLLIN, 0}};
     for (;;) {
         const int ready = poll(waits, 2, -1);
         if (ready < 0 && errno == EINTR)
@@ -173,7 +172,7 @@ int TIdStack::Users()
     return users;
 }
 
-std::vector<TIdPeer> TIdStack::Resolve(const QString& host)
+std::vector<TIdPeer> TIdStack::Resolve(const QString& host, const TAbortSignal* abort)
 {
     const QByteArray utf8 = host.toUtf8();
     // A name with a NUL in it would be looked up cut short, as another name.
@@ -183,12 +182,12 @@ std::vector<TIdPeer> TIdStack::Resolve(const QString& host)
     if (auto literal = Literal(name))
         return *literal;
 
-    CheckThreadAbort();
+    CheckAbort(abort);
     auto lookup = std::make_shared<PendingLookup>(name);
     if (lookup->done < 0)
         throw EIdSocketError(errno, SysErrorMessage(static_cast<DWORD>(errno)));
     std::thread([lookup] { lookup->Run(); }).detach();
-    AwaitLookup(*lookup);
+    AwaitLookup(*lookup, abort);
 
     const std::lock_guard guard(lookup->lock);
     if (lookup->code != 0)

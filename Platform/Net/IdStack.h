@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Net/IdPeer.h"
+#include "Platform/System/AbortSignal.h"
 
 #include <QString>
 
@@ -21,11 +22,11 @@ public:
     // one included, goes to the system's lookup. No cache.
     //
     // The lookup keeps the resolver's own limits (a dead name server costs its full time-out), so
-    // it runs on a helper thread and the caller waits for it, or for its thread's abort signal: on
-    // that, EAbort is thrown and the lookup is left to finish on its own.
+    // it runs on a helper thread and the caller waits for it, or for `abort` (when given): once that
+    // is raised, EAbort is thrown and the lookup is left to finish on its own.
     //
     // Throws EIdSocketError with the lookup's code: Id_WSAHOST_NOT_FOUND when the name does not
     // exist, Id_WSATRY_AGAIN when no name server answered in time, Id_WSANO_DATA when the name has
     // no address.
-    static std::vector<TIdPeer> Resolve(const QString& host);
+    static std::vector<TIdPeer> Resolve(const QString& host, const TAbortSignal* abort = nullptr);
 };

@@ -140,11 +140,10 @@ std::optional<TIdBytes> TIdUDPBase::ReceiveFrom(const TIdPeer& peer, TIdDeadline
     if (handle < 0)
         return std::nullopt;
     const bool unbounded = deadline == TIdDeadline::max();
-    const TAbortSignal* abort = ThreadAbortSignal();
     // One buffer for the whole wait: a flood of foreign datagrams costs no allocation each.
     TIdBytes buffer(static_cast<std::size_t>(bufferSize_));
     for (;;) {
-        pollfd waits[2] = {{handle, POLLIN, 0}, {abort != nullptr ? abort->Handle() : -1, POLLIN, 0}};
+        pollfd waits[2] = {{handle, POLLIN, 0}, {AbortHandleOf(abort_), POLLIN, 0}};
         const int ready = poll(waits, 2, unbounded ? -1 : MillisecondsUntil(deadline));
         if (ready < 0) {
             if (errno == EINTR)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Net/IdPeer.h"
+#include "Platform/System/AbortSignal.h"
 
 #include <QObject>
 
@@ -43,6 +44,11 @@ public:
     int ReceiveTimeout() const { return receiveTimeout_; }
     void SetReceiveTimeout(int timeout) { receiveTimeout_ = timeout; }
 
+    // The signal that ends the component's waits (its name lookups and receives) early with
+    // EAbort; none by default. The component does not own it.
+    const TAbortSignal* AbortSignal() const { return abort_; }
+    void SetAbortSignal(const TAbortSignal* signal) { abort_ = signal; }
+
 protected:
     // Sends the bytes as one datagram, creating the family's socket first if there is none.
     // Throws EIdInvalidSocket, EIdSocketError or EIdNotAllBytesSent.
@@ -51,7 +57,7 @@ protected:
     // Waits until the deadline (TIdDeadline::max(): no limit) for one datagram from the peer;
     // datagrams from anywhere else are dropped and the wait goes on. Empty when the deadline passed.
     // Throws EIdSocketError on a receive error and, code 10040, for a datagram from the peer longer
-    // than BufferSize; EAbort when the thread's abort signal is raised.
+    // than BufferSize; EAbort once the component's abort signal is raised.
     std::optional<TIdBytes> ReceiveFrom(const TIdPeer& peer, TIdDeadline deadline);
 
     // Drops the datagrams already waiting on the sockets.
@@ -64,4 +70,5 @@ private:
     int socket6_ = -1;
     int bufferSize_ = DefaultBufferSize;
     int receiveTimeout_ = NoReceiveTimeout;
+    const TAbortSignal* abort_ = nullptr;
 };

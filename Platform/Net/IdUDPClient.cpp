@@ -11,7 +11,7 @@ TIdUDPClient::TIdUDPClient(QObject* owner) : TIdUDPBase(owner) {}
 
 void TIdUDPClient::SendBuffer(const TIdBytes& bytes)
 {
-    const std::vector<TIdPeer> addresses = TIdStack::Resolve(host_);
+    const std::vector<TIdPeer> addresses = TIdStack::Resolve(host_, AbortSignal());
     if (port_ <= 0 || port_ > 65535)
         throw EIdSocketError(EINVAL, SysErrorMessage(EINVAL));
     std::exception_ptr lastError;

@@ -5,10 +5,6 @@
 
 #include <cstdint>
 
-namespace {
-thread_local TAbortSignal* threadSignal = nullptr;
-}
-
 TAbortSignal::TAbortSignal() : handle_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 TAbortSignal::~TAbortSignal()
@@ -28,18 +24,8 @@ void TAbortSignal::Raise()
     }
 }
 
-TAbortSignal* ThreadAbortSignal()
+void CheckAbort(const TAbortSignal* signal)
 {
-    return threadSignal;
-}
-
-void SetThreadAbortSignal(TAbortSignal* signal)
-{
-    threadSignal = signal;
-}
-
-void CheckThreadAbort()
-{
-    if (threadSignal != nullptr && threadSignal->Raised())
+    if (signal != nullptr && signal->Raised())
         throw EAbort();
 }

@@ -1,7 +1,7 @@
 // Stands in for the class library's silent exception (EAbort) and gives it a source: a flag one
 // thread raises to end another thread's waits early. A synchronisation runs on a worker thread;
 // when its window closes, the worker's waits (the name lookup, the reply, the time service) end at
-// once instead of holding the program open.
+// once instead of holding the program open. Each wait is handed the signal it watches.
 #pragma once
 
 #include "Platform/System/Exception.h"
@@ -34,9 +34,11 @@ private:
     std::atomic<bool> raised_{false};
 };
 
-// The signal the waits on the calling thread watch; none (nullptr) unless the thread set one.
-TAbortSignal* ThreadAbortSignal();
-void SetThreadAbortSignal(TAbortSignal* signal);
+// The descriptor to poll for `signal`, which may be none: -1 then, which poll skips.
+inline int AbortHandleOf(const TAbortSignal* signal)
+{
+    return signal != nullptr ? signal->Handle() : -1;
+}
 
-// Throws EAbort when the calling thread's signal is raised.
-void CheckThreadAbort();
+// Throws EAbort when `signal` (which may be none) is raised.
+void CheckAbort(const TAbortSignal* signal);

@@ -1,42 +1,17 @@
 #include "Platform/System/ClockChange.h"
 
-#include "Platform/System/DateTime.h"
+#include "Platform/System/LastError.h"
+#include "Platform/System/LocalTime.h"
 
-#include <cmath>
+#include <cerrno>
 
-namespace {
-thread_local TClockChangeError lastError;
-thread_local bool mayAsk = false;
-}  // namespace
-
-bool ClockChangeMayAsk()
+// The Win32 call as the spec's callers know it: no password prompt, nothing to abandon it, and
+// the reason for a refusal only as the last error code.
+BOOL SetLocalTime(const SYSTEMTIME* time)
 {
-    return mayAsk;
-}
-
-void SetClockChangeMayAsk(bool value)
-{
-    mayAsk = value;
-}
-
-const TClockChangeError& LastClockChangeError()
-{
-    return lastError;
-}
-
-void SetLastClockChangeError(TClockRefusal refusal, const QString& detail)
-{
-    lastError = {refusal, detail};
-}
-
-timespec UtcTimespecOf(const SYSTEMTIME& local, std::int32_t biasMinutes)
-{
-    const TDateTime utc = SystemTimeToDateTime(local) + biasMinutes / 1440.0;
-    const auto unixMs = static_cast<long long>(std::llround((utc - UnixEpochDateTime) * MSecsPerDay));
-    // Floor division, so that an instant before 1970 has a negative second and a positive remainder.
-    const long long seconds = unixMs >= 0 ? unixMs / 1000 : -((-unixMs + 999) / 1000);
-    timespec result{};
-    result.tv_sec = static_cast<time_t>(seconds);
-    result.tv_nsec = static_cast<long>((unixMs - seconds * 1000) * 1'000'000);
-    return result;
+    if (time == nullptr) {
+        SetLastError(EINVAL);
+        return 0;
+    }
+    return ChangeLocalTime(*time, {}).Changed() ? 1 : 0;
 }

@@ -1,14 +1,13 @@
-// Why the last change of the clock was refused, in more detail than the last error code: the
-// program tells its user what to do about each cause. SetLocalTime (the real one and the
-// stand-ins) records it for the calling thread.
+// The change of the local clock as the synchronisation makes it: with what it may do (ask for a
+// password, be abandoned) and why it was refused, in more detail than the last error code, since
+// the program tells its user what to do about each cause. ChangeLocalTime is the clock seam: the
+// program links the real one (Platform/Clock), tests, fuzzers and benchmarks link stand-ins.
 #pragma once
 
+#include "Platform/System/AbortSignal.h"
 #include "Platform/System/SystemTime.h"
 
 #include <QString>
-
-#include <ctime>
-#include <cstdint>
 
 enum class TClockRefusal {
     None,              // the clock was set
@@ -20,26 +19,29 @@ enum class TClockRefusal {
     AuthorisationTimedOut,  // asked for it, nobody answered the prompt in the service's time
     AutomaticSyncOn,   // the system's own time synchronisation owns the clock
     NoTimeService,     // no time service answered on the system bus
+    TimeServiceTimedOut,  // the time service is there and did not answer within our wait
     TimeServiceError,  // the time service failed in another way
     SystemError,       // the kernel refused for another reason
 };
 
-struct TClockChangeError {
-    TClockRefusal Refusal = TClockRefusal::None;
-    // The service's error name and message, or the system's text; empty when there is nothing to add.
-    QString Detail;
+// How a change may go.
+struct TClockChangeOptions {
+    // The user asked for this change: the desktop may ask for an administrator's password. A change
+    // nobody asked for right then (the weekly timer's) never asks.
+    bool MayAsk = false;
+    // Ends the change's waits (the system bus, the time service) early; none by default.
+    const TAbortSignal* Abort = nullptr;
 };
 
-const TClockChangeError& LastClockChangeError();
-void SetLastClockChangeError(TClockRefusal refusal, const QString& detail = {});
+struct TClockChangeResult {
+    TClockRefusal Refusal = TClockRefusal::None;
+    // The service's error name and message, the system's text, or how long we waited; empty when
+    // there is nothing to add.
+    QString Detail;
 
-// Whether a change of the clock made on the calling thread may ask the user to authorise it (the
-// desktop's password prompt): only when the user asked for the change. Off unless the thread says
-// so; SetLocalTime keeps its signature, and the synchronisation a click started sets this first.
-bool ClockChangeMayAsk();
-void SetClockChangeMayAsk(bool mayAsk);
+    bool Changed() const { return Refusal == TClockRefusal::None; }
+};
 
-// The instant a local time stands for, for clock_settime: the local time plus the bias (minutes,
-// UTC minus local time), rounded to the millisecond, with tv_nsec in 0..999'999'999 also before
-// 1970.
-timespec UtcTimespecOf(const SYSTEMTIME& local, std::int32_t biasMinutes);
+// Sets the local clock to `time`, as SetLocalTime does, and says why not when it was not set.
+// GetLastError() tells the same as a code.
+TClockChangeResult ChangeLocalTime(const SYSTEMTIME& time, const TClockChangeOptions& options);

@@ -1,4 +1,5 @@
-// Stands in for the run-time library's base exception class.
+// Stands in for the run-time library's base exception class, and tells what the exception being
+// handled is.
 #pragma once
 
 #include <stdexcept>
@@ -15,3 +16,10 @@ class EOutOfResources : public Exception {
 public:
     using Exception::Exception;
 };
+
+// "<class>: <message>" for the exception being handled (the class alone for one that is no
+// std::exception); for use inside a catch block.
+std::string CurrentExceptionText();
+
+// The demangled class of the exception being handled, for use inside a catch block.
+std::string CurrentExceptionClassName();

@@ -1,6 +1,7 @@
-// Stands in for the two Win32 calls that read and set the local clock. They are the clock seam:
-// the program links the real ones (Platform/Clock), tests, fuzzers and benchmarks link stand-ins,
-// so that nothing else can reach the machine's clock.
+// Stands in for the two Win32 calls that read and set the local clock. Reading is the clock seam,
+// as ChangeLocalTime (ClockChange.h) is for setting: the program links the real ones
+// (Platform/Clock), tests, fuzzers and benchmarks link stand-ins, so that nothing else can reach the
+// machine's clock.
 #pragma once
 
 #include "Platform/System/SystemTime.h"
@@ -8,6 +9,7 @@
 // Reads the local clock to the millisecond.
 void GetLocalTime(SYSTEMTIME* time);
 
-// Sets the local clock. Returns nonzero when the clock was set, zero when the system refused
-// or the record is invalid; GetLastError() then tells why.
+// Sets the local clock through ChangeLocalTime, never asking for a password. Returns nonzero when
+// the clock was set, zero when the system refused or the record is invalid; GetLastError() then
+// tells why.
 BOOL SetLocalTime(const SYSTEMTIME* time);

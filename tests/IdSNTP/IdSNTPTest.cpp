@@ -65,44 +65,42 @@ TEST_F(ServerTimeTest, SendsTheClientRequestAndReadsTheTransmitTimestamp)
 struct ReplyCase {
     const char* name;
     ReplyFields fields;
-    TSntpReplyProblem problem;
     TSntpOutcome outcome;
     std::string kissCode = "";
 };
 
 TEST_F(ServerTimeTest, JudgesLeapIndicatorStratumAndTransmitTimestamp)
 {
-    using P = TSntpReplyProblem;
     using O = TSntpOutcome;
     const ReplyCase cases[] = {
-        {"leap 0", {.Leap = 0}, P::None, O::Time},
-        {"leap 1", {.Leap = 1}, P::None, O::Time},
-        {"leap 2", {.Leap = 2}, P::None, O::Time},
-        {"leap 3", {.Leap = 3, .Stratum = 1}, P::LeapAlarm, O::LeapAlarm},
-        {"stratum 0, RATE", {.Stratum = 0, .Reference = {'R', 'A', 'T', 'E'}}, P::KissOfDeath, O::KissOfDeath, "RATE"},
-        {"stratum 0, DENY", {.Stratum = 0, .Reference = {'D', 'E', 'N', 'Y'}}, P::KissOfDeath, O::KissOfDeath, "DENY"},
-        {"stratum 0, no code", {.Stratum = 0, .Reference = {0, 0, 0, 0}}, P::KissOfDeath, O::KissOfDeath, ""},
-        {"stratum 0, bytes", {.Stratum = 0, .Reference = {'R', 0x07, 'T', 'E'}}, P::KissOfDeath, O::KissOfDeath, ""},
-        {"stratum 1", {.Stratum = 1}, P::None, O::Time},
-        {"stratum 15", {.Stratum = 15}, P::None, O::Time},
-        {"stratum 16", {.Stratum = 16}, P::StratumTooHigh, O::StratumTooHigh},
-        {"stratum 255", {.Stratum = 255}, P::StratumTooHigh, O::StratumTooHigh},
-        {"zero transmit", {.Stratum = 1, .Transmit = {0, 0}}, P::ZeroTransmitTimestamp, O::NoTransmitTime},
-        {"version 1, mode 3", {.Version = 1, .Mode = 3}, P::None, O::Time},
-        {"version 7, mode 0", {.Version = 7, .Mode = 0}, P::None, O::Time},
+        {"leap 0", {.Leap = 0}, O::Time},
+        {"leap 1", {.Leap = 1}, O::Time},
+        {"leap 2", {.Leap = 2}, O::Time},
+        {"leap 3", {.Leap = 3, .Stratum = 1}, O::LeapAlarm},
+        {"stratum 0, RATE", {.Stratum = 0, .Reference = {'R', 'A', 'T', 'E'}}, O::KissOfDeath, "RATE"},
+        {"stratum 0, DENY", {.Stratum = 0, .Reference = {'D', 'E', 'N', 'Y'}}, O::KissOfDeath, "DENY"},
+        {"stratum 0, no code", {.Stratum = 0, .Reference = {0, 0, 0, 0}}, O::KissOfDeath, ""},
+        {"stratum 0, bytes", {.Stratum = 0, .Reference = {'R', 0x07, 'T', 'E'}}, O::KissOfDeath, ""},
+        {"stratum 1", {.Stratum = 1}, O::Time},
+        {"stratum 15", {.Stratum = 15}, O::Time},
+        {"stratum 16", {.Stratum = 16}, O::StratumTooHigh},
+        {"stratum 255", {.Stratum = 255}, O::StratumTooHigh},
+        {"zero transmit", {.Stratum = 1, .Transmit = {0, 0}}, O::NoTransmitTime},
+        {"version 1, mode 3", {.Version = 1, .Mode = 3}, O::Time},
+        {"version 7, mode 0", {.Version = 7, .Mode = 0}, O::Time},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
         const TIdBytes reply = SntpReply(TIdBytes(48), c.fields);
         SntpPacket packet;
         std::copy(reply.begin(), reply.end(), packet.begin());
-        EXPECT_EQ(JudgeSntpReply(packet), c.problem);
-        if (c.problem == P::KissOfDeath) {
+        EXPECT_EQ(JudgeSntpReply(packet), c.outcome);
+        if (c.outcome == O::KissOfDeath) {
             EXPECT_EQ(KissCode(packet), c.kissCode);
         }
 
         const ScriptedPeer peer(AnswerWith(c.fields));
-        EXPECT_EQ(Query(), c.problem == P::None ? DefaultReplyTime : "0");
+        EXPECT_EQ(Query(), c.outcome == O::Time ? DefaultReplyTime : "0");
         EXPECT_EQ(sntp.LastOutcome(), c.outcome);
     }
 }

@@ -1,4 +1,5 @@
 // The main window as its stored layout makes it, on Qt's offscreen platform.
+#include "MainWindow/SyncReportText.h"
 #include "MainWindow/Form1.h"
 #include "Platform/Controls/Application.h"
 #include "Platform/Net/IdException.h"

@@ -1,5 +1,6 @@
 // The synchronisation cycle of the main window with the fake clock and a scripted SNTP server on
 // 127.0.0.1:123.
+#include "MainWindow/SyncReportText.h"
 #include "DateTimeText.h"
 #include "FakeClock.h"
 #include "FakeTimeZone.h"

@@ -2,6 +2,7 @@
 // a bus of the test's own: the window lives while the service, a password prompt or a silent bus
 // holds the synchronisation, a click may ask for a password and a tick never, and a window closed
 // meanwhile ends at once. Inside the namespace the kernel refuses the direct change.
+#include "MainWindow/SyncReportText.h"
 #include "MockTimeDated.h"
 #include "Probe.h"
 #include "RecordingTimeDated.h"
@@ -73,9 +74,12 @@ TEST_F(MockServiceWindowTest, AWindowClosedWhileTheServiceSleepsEndsAtOnce)
     auto form = std::make_unique<TTestForm>();
     form->Button1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(called); }, 5'000));
-    // The worker's wait for the service ends with the window, and nothing of it is left behind
-    // (which the sanitizer run would report).
+    const auto closing = std::chrono::steady_clock::now();
     form.reset();
+    // The worker's wait for the service (90 s for a click) watches the abort signal: the window's
+    // end does not wait for the service's 30 s of sleep. Nothing of the wait is left behind, which
+    // the sanitizer run would report.
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
 }
 
 // A click may have the desktop ask for an administrator's password; a tick never does. A service of

@@ -2,6 +2,7 @@
 // the dialog each hold their part until a probe timer on the window's thread has fired several
 // times. A wait that held the event loop would keep the probe from firing, the answer would never
 // come, and the test would fail; no test here measures a time.
+#include "MainWindow/SyncReportText.h"
 #include "FakeClock.h"
 #include "ModalDeadline.h"
 #include "NameService.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -149,8 +152,15 @@ TEST_F(WindowLivenessTest, AWindowClosedDuringOneIsNeverWrittenTo)
     auto window = std::make_unique<TTestForm>();
     window->Button1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.RequestCount() == 1; }, 5'000));
+    // The peer answers a little after the window starts closing, from a thread of its own, since
+    // the window's thread is inside the close. A wait that did not end on the abort signal would
+    // still be there to take the answer, and would set the clock by it.
+    std::thread answer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+    });
     window.reset();  // the exchange is abandoned: its wait ends, its report is dropped
-    released = true;
+    answer.join();
     QTest::qWait(100);  // whatever the worker had queued would be delivered now
     EXPECT_EQ(FakeClock::ChangeCount(), 0) << "the abandoned exchange set nothing";
 }

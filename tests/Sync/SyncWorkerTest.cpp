@@ -39,7 +39,7 @@ TEST(OneSynchronisationAtATimeTest, ASecondStartReachesItsServerOnlyAfterTheFirs
     EXPECT_EQ(reports[0].Server, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(reports[1].Server, QStringLiteral("::1"));
     for (const TSyncReport& report : reports)
-        EXPECT_EQ(report.Cause, TSyncCause::Synchronised) << SyncReportText(report).toStdString();
+        EXPECT_EQ(report.Cause, TSyncCause::Synchronised) << SyncCauseName(report.Cause);
     EXPECT_EQ(service.Calls().size(), 2);
 }
 

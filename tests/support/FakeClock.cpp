@@ -46,28 +46,25 @@ void GetLocalTime(SYSTEMTIME* time)
     *time = DateTimeToSystemTime(state.followReal ? RealLocalTime() : state.now);
 }
 
-BOOL SetLocalTime(const SYSTEMTIME* time)
+TClockChangeResult ChangeLocalTime(const SYSTEMTIME& time, const TClockChangeOptions&)
 {
-    if (time == nullptr || !IsValidSystemTime(*time)) {
+    if (!IsValidSystemTime(time)) {
         SetLastError(EINVAL);
-        SetLastClockChangeError(TClockRefusal::InvalidTime);
-        return 0;
+        return {TClockRefusal::InvalidTime, {}};
     }
     if (state.changeDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(state.changeDelayMs));
     if (state.refusal != TClockRefusal::None) {
         SetLastError(EPERM);
-        SetLastClockChangeError(state.refusal, state.refusalDetail);
-        return 0;
+        return {state.refusal, state.refusalDetail};
     }
-    state.now = SystemTimeToDateTime(*time);
+    state.now = SystemTimeToDateTime(time);
     state.followReal = false;
     ++state.changes;
     state.readsUntilThrow = state.failingReadAfterChange;
     state.failingReadAfterChange = 0;
     SetLastError(0);
-    SetLastClockChangeError(TClockRefusal::None);
-    return 1;
+    return {};
 }
 
 std::uint64_t GetTickCount64()
@@ -122,7 +119,6 @@ void SlowChanges(int milliseconds)
 void Reset()
 {
     state = State{};
-    SetLastClockChangeError(TClockRefusal::None);
 }
 
 }  // namespace FakeClock

@@ -1,5 +1,5 @@
 // The stand-in clock that tests, fuzzers and benchmarks link in place of the real GetLocalTime,
-// SetLocalTime and GetTickCount64. It starts at a fixed time that accepts changes, with a monotonic
+// ChangeLocalTime and GetTickCount64. It starts at a fixed time that accepts changes, with a monotonic
 // count that stands still until advanced; the tests' entry resets it before every test.
 #pragma once
 
@@ -19,17 +19,17 @@ void Set(TDateTime localTime);
 // Follows the machine's real clock (read only), as local time in the fake time zone.
 void FollowRealTime();
 
-// SetLocalTime fails from now on, as the system does without the right to set the clock, or for
+// Changes of the clock fail from now on, as the system does without the right to set the clock, or for
 // the given reason.
 void RefuseChanges(TClockRefusal refusal = TClockRefusal::NoRight, const QString& detail = {});
 
-// SetLocalTime answers only after this many milliseconds, as a time service that takes its time.
+// A change of the clock answers only after this many milliseconds, as a time service that takes its time.
 void SlowChanges(int milliseconds);
 
 // The n-th read of the time of day after the next change of the clock (1 = the first) throws.
 void FailReadAfterChange(int n);
 
-// How many times SetLocalTime changed the clock.
+// How many times the clock was changed.
 int ChangeCount();
 
 // The monotonic count (GetTickCount64), moved on by hand; a change of the time of day leaves it.

@@ -29,8 +29,8 @@ TEST(RealClockTest, TheKernelRefusesAndNoTimeServiceCanBeReached)
 
     SetLastError(0);
     EXPECT_EQ(SetLocalTime(&now), 0);
-    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOTCONN));
+    EXPECT_EQ(ChangeLocalTime(now, {}).Refusal, TClockRefusal::NoTimeService);
 }
 
 TEST(RealClockTest, TheMachinesSystemBusIsOutOfReach)
@@ -69,7 +69,7 @@ TEST(RealClockTest, AnInvalidRecordIsRefusedBeforeTheKernelIsAsked)
     const SYSTEMTIME february30{2024, 2, 0, 30, 12, 0, 0, 0};
     EXPECT_EQ(SetLocalTime(&february30), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(EINVAL));
-    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::InvalidTime);
+    EXPECT_EQ(ChangeLocalTime(february30, {}).Refusal, TClockRefusal::InvalidTime);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The real clock's way through the system's time service: inside the namespace the kernel refuses
-// the change, so SetLocalTime asks org.freedesktop.timedate1, here a mock on a bus of the test's
+// the change, so ChangeLocalTime asks org.freedesktop.timedate1, here a mock on a bus of the test's
 // own (or Debian's real systemd-timedated). Each test starts its own bus and service.
 #include "ClockSettingFails.h"
 #include "MockTimeDated.h"
@@ -9,6 +9,7 @@
 #include "Platform/System/DateTime.h"
 #include "Platform/System/LocalTime.h"
 #include "Platform/System/TimeZone.h"
+#include "Platform/System/UtcTimespec.h"
 
 #include <QFileInfo>
 
@@ -61,7 +62,6 @@ TEST_F(TimeDateServiceTest, AsksOnceRelativeAndNeverInteractivelyWithTheOffsetTa
     const SYSTEMTIME wanted = AnHourAhead();
     ASSERT_EQ(SetLocalTime(&wanted), 1);
     const qint64 after = RealNowUs();
-    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::None);
 
     const QList<QVariantList> calls = service.SetTimeCalls();
     ASSERT_EQ(calls.size(), 1);
@@ -93,6 +93,7 @@ TEST_F(TimeDateServiceTest, EachErrorOfTheServiceHasItsRefusalWithAndWithoutAPro
         {"org.freedesktop.DBus.Error.AccessDenied", R::NoRight, R::NotAuthorised},
         {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", R::NoRight, R::NotAuthorised},
         // The service's own wait for the authority ran out: never "no time service" after a prompt.
+        // Without one, the bus's: the service could not be started in its time.
         {"org.freedesktop.DBus.Error.NoReply", R::NoTimeService, R::AuthorisationTimedOut},
         {"org.freedesktop.DBus.Error.Timeout", R::NoTimeService, R::AuthorisationTimedOut},
         {"org.freedesktop.DBus.Error.Failed", R::TimeServiceError, R::TimeServiceError},
@@ -102,14 +103,11 @@ TEST_F(TimeDateServiceTest, EachErrorOfTheServiceHasItsRefusalWithAndWithoutAPro
         ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
         for (const bool click : {false, true}) {
             SCOPED_TRACE(std::string(c.errorName) + (click ? " after a click" : " after a tick"));
-            SetClockChangeMayAsk(click);
-            const SYSTEMTIME wanted = AnHourAhead();
-            EXPECT_EQ(SetLocalTime(&wanted), 0);
-            EXPECT_EQ(LastClockChangeError().Refusal, click ? c.afterClick : c.afterTick);
-            EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QString::fromLatin1(c.errorName)));
+            const TClockChangeResult result = ChangeLocalTime(AnHourAhead(), {.MayAsk = click});
+            EXPECT_EQ(result.Refusal, click ? c.afterClick : c.afterTick);
+            EXPECT_TRUE(result.Detail.startsWith(QString::fromLatin1(c.errorName)));
         }
     }
-    SetClockChangeMayAsk(false);
     EXPECT_EQ(service.SetTimeCalls().size(), static_cast<qsizetype>(2 * std::size(cases)));
 }
 
@@ -119,10 +117,10 @@ TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
     ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    EXPECT_EQ(SetLocalTime(&now), 0);
-    EXPECT_EQ(LastClockChangeError().Refusal, TClockRefusal::NoTimeService);
-    EXPECT_TRUE(LastClockChangeError().Detail.startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")))
-        << LastClockChangeError().Detail.toStdString();
+    const TClockChangeResult result = ChangeLocalTime(now, {});
+    EXPECT_EQ(result.Refusal, TClockRefusal::NoTimeService);
+    EXPECT_TRUE(result.Detail.startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")))
+        << result.Detail.toStdString();
 }
 
 // Which way to the clock is taken, and when. The time service comes first wherever one answers,
@@ -173,10 +171,10 @@ protected:
             ASSERT_TRUE(silent->Ready()) << silent->Problem().toStdString();
             break;
         }
-        if (bus)
+        if (bus) {
             ASSERT_TRUE(bus->Ready()) << bus->Problem().toStdString();
+        }
     }
-    void TearDown() override { SetClockChangeMayAsk(false); }
 
     std::optional<PrivateSystemBus> bus;
     std::optional<MockTimeDated> service;
@@ -186,17 +184,21 @@ protected:
 TEST_P(ClockWayTest, TheServiceFirstTheDirectCallOnlyWithoutOneAndEveryWaitBounded)
 {
     const ClockWayCase& c = GetParam();
-    SetClockChangeMayAsk(c.Click);
     SYSTEMTIME now{};
     GetLocalTime(&now);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(SetLocalTime(&now), 0);
+    const TClockChangeResult result = ChangeLocalTime(now, {.MayAsk = c.Click});
     const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(LastClockChangeError().Refusal, c.Expected) << LastClockChangeError().Detail.toStdString();
-    if (c.Expected == TClockRefusal::SystemError)
-        EXPECT_EQ(LastClockChangeError().Detail.toStdString(), std::strerror(EIO));
-    if (c.Around == TSurroundings::ServiceRefuses)  // the silent one cannot tell until it wakes
+    EXPECT_EQ(result.Refusal, c.Expected) << result.Detail.toStdString();
+    if (c.Expected == TClockRefusal::SystemError) {
+        EXPECT_EQ(result.Detail.toStdString(), std::strerror(EIO));
+    }
+    if (c.Expected == TClockRefusal::TimeServiceTimedOut) {
+        EXPECT_EQ(result.Detail, QStringLiteral("3")) << "the seconds we waited";
+    }
+    if (c.Around == TSurroundings::ServiceRefuses) {  // the silent one cannot tell until it wakes
         EXPECT_EQ(service->SetTimeCalls().size(), 1);
+    }
     // Not a measure of the machine's speed: the bound is 3 s, a click's password wait 90 and the
     // silent service's sleep 30, so only a wait that ignored its bound comes near this.
     EXPECT_LT(took, std::chrono::seconds(20));
@@ -207,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClockWayCase{"NoBus", TSurroundings::NoBus, false, TClockRefusal::SystemError},
                     ClockWayCase{"BusWithoutService", TSurroundings::BusWithoutService, false, TClockRefusal::SystemError},
                     ClockWayCase{"ServiceRefuses", TSurroundings::ServiceRefuses, false, TClockRefusal::AutomaticSyncOn},
-                    ClockWayCase{"ServiceSilent", TSurroundings::ServiceSilent, false, TClockRefusal::NoTimeService},
+                    // There is a service, and it did not answer: not "no service".
+                    ClockWayCase{"ServiceSilent", TSurroundings::ServiceSilent, false, TClockRefusal::TimeServiceTimedOut},
                     ClockWayCase{"SilentBus", TSurroundings::SilentBus, false, TClockRefusal::NoTimeService},
                     ClockWayCase{"SilentBusClick", TSurroundings::SilentBus, true, TClockRefusal::NoTimeService},
                     ClockWayCase{"FullBacklog", TSurroundings::FullBacklog, false, TClockRefusal::NoTimeService},
@@ -263,10 +266,10 @@ TEST_P(RealTimeDatedTest, RefusesWithTheCauseTheProgramNames)
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    EXPECT_EQ(SetLocalTime(&now), 0);
+    const TClockChangeResult result = ChangeLocalTime(now, {});
     // With a unit of its list running it refuses for that; otherwise it is allowed to ask the
     // kernel, which refuses it (EPERM, sent as AccessDenied) as it refuses us.
-    EXPECT_EQ(LastClockChangeError().Refusal, GetParam().Expected) << LastClockChangeError().Detail.toStdString();
+    EXPECT_EQ(result.Refusal, GetParam().Expected) << result.Detail.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,9 @@
-// The arithmetic that turns the local time handed to SetLocalTime into the instant given to the
+// The arithmetic that turns the local time handed to the clock into the instant given to the
 // kernel or the time service, with literal instants; and the round trip through the timestamp
 // conversions in the hour that repeats when daylight saving ends.
 #include "DateTimeText.h"
 #include "IdSNTP/NtpTimestamp.h"
-#include "Platform/System/ClockChange.h"
+#include "Platform/System/UtcTimespec.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct TargetCase {
     long nanoseconds;
 };
 
-TEST(ClockChangeTest, LocalTimeAndBiasGiveTheInstantToTheMillisecond)
+TEST(UtcTimespecTest, LocalTimeAndBiasGiveTheInstantToTheMillisecond)
 {
     const TargetCase cases[] = {
         {"UTC+8", {2024, 2, 0, 26, 10, 0, 0, 250}, -480, 1708912800, 250'000'000},
@@ -40,7 +40,7 @@ TEST(ClockChangeTest, LocalTimeAndBiasGiveTheInstantToTheMillisecond)
 // New York, 2024-11-03: 01:00 to 02:00 local comes twice, first in daylight time (UTC 05:00 to
 // 06:00, bias 240), then in standard time (UTC 06:00 to 07:00, bias 300). A server's time read and
 // set with the bias in force at that moment lands on the same instant, in either pass.
-TEST(ClockChangeTest, TheRepeatedAutumnHourRoundTripsExactly)
+TEST(UtcTimespecTest, TheRepeatedAutumnHourRoundTripsExactly)
 {
     const long long fiveUtc = 1730610000;  // 2024-11-03 05:00:00 UTC
     constexpr long long NtpMinusUnix = 2'208'988'800;

@@ -1,6 +1,7 @@
-// What the status bar's tooltip says for each cause, written out in full.
-#include "Sync/SyncReport.h"
+// What the status bar and its tooltip say for each report, written out in full.
+#include "MainWindow/SyncReportText.h"
 #include "DateTimeText.h"
+#include "StatusTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ struct TextCase {
     const char* text;
 };
 
-TEST(SyncReportTest, EachCauseHasItsOwnText)
+TEST(SyncReportTextTest, EachCauseHasItsOwnText)
 {
     using C = TSyncCause;
     const TextCase cases[] = {
@@ -42,6 +43,8 @@ TEST(SyncReportTest, EachCauseHasItsOwnText)
         {C::NotAuthorised, "", 0, "管理员未授权设置时间（提示被取消、密码错误或没有授权代理）。"},
         {C::AuthorisationTimedOut, "", 0, "等待管理员授权超时，未设置时间：密码提示无人应答。"},
         {C::NoTimeService, "", 0, "系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。"},
+        {C::TimeServiceTimedOut, "3", 0, "时间服务（org.freedesktop.timedate1）在 3 秒内没有应答，未设置时钟。"},
+        {C::TimeServiceTimedOut, "90", 0, "时间服务（org.freedesktop.timedate1）在 90 秒内没有应答，未设置时钟。"},
         {C::TimeServiceError, "org.example.Failed: no", 0, "时间服务未能设置时钟：org.example.Failed: no。"},
         {C::ClockError, "Invalid argument", 0, "系统拒绝设置时钟：Invalid argument。"},
         {C::ClockError, "", 0, "系统拒绝设置时钟。"},
@@ -56,7 +59,19 @@ TEST(SyncReportTest, EachCauseHasItsOwnText)
         report.StepSeconds = c.step;
         report.Detail = QString::fromUtf8(c.detail);
         EXPECT_EQ(SyncReportText(report), QString::fromUtf8(c.text));
+        if (c.cause != C::Synchronised) {
+            EXPECT_EQ(SyncStatusText(report), FailureText);
+        }
     }
+}
+
+// The next due time as the engine read it, rendered in the status line: the milliseconds dropped.
+TEST(SyncReportTextTest, ASuccessShowsTheNextDueTime)
+{
+    TSyncReport report;
+    report.Cause = TSyncCause::Synchronised;
+    report.NextSyncAt = MakeDateTime(2024, 3, 4, 10, 0, 0, 250);
+    EXPECT_EQ(SyncStatusText(report), QStringLiteral("下次同步时间为：2024-03-04 10:00:00"));
 }
 
 }  // namespace

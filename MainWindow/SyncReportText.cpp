@@ -1,0 +1,86 @@
+#include "MainWindow/SyncReportText.h"
+
+#include "Sync/SyncPeriods.h"
+#include "Platform/System/FormatDateTime.h"
+
+namespace {
+
+QString Seconds(double seconds)
+{
+    return (seconds >= 0 ? QStringLiteral("+") : QString()) + QString::number(seconds, 'f', 3);
+}
+
+// "text：detail。", or "text。" when there is nothing to add.
+QString WithDetail(const QString& text, const QString& detail)
+{
+    return detail.isEmpty() ? text + QStringLiteral("。") : text + QStringLiteral("：") + detail + QStringLiteral("。");
+}
+
+}  // namespace
+
+QString SyncReportText(const TSyncReport& r)
+{
+    const QString server = QStringLiteral("“%1”").arg(r.Server);
+    switch (r.Cause) {
+    case TSyncCause::None:
+        return {};
+    case TSyncCause::Synchronised:
+        return QStringLiteral("已按服务器%1的时间设置时钟：%2，调整 %3 秒。")
+            .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS.ZZZ"), r.ServerTime), Seconds(r.StepSeconds));
+    case TSyncCause::HostNotFound:
+        return QStringLiteral("找不到服务器%1。").arg(server);
+    case TSyncCause::LookupTimedOut:
+        return QStringLiteral("查找服务器%1的地址超时。").arg(server);
+    case TSyncCause::NetworkError:
+        return WithDetail(QStringLiteral("无法与服务器%1通信").arg(server), r.Detail);
+    case TSyncCause::NoReply:
+        return QStringLiteral("服务器%1在 %2 秒内没有应答。").arg(server, r.Detail);
+    case TSyncCause::ReplyTooShort:
+        return QStringLiteral("服务器%1的应答太短，不是完整的 SNTP 报文。").arg(server);
+    case TSyncCause::ReplyTooLong:
+        return QStringLiteral("服务器%1的应答太长，不是 SNTP 报文。").arg(server);
+    case TSyncCause::LeapAlarm:
+        return QStringLiteral("服务器%1报告其时钟尚未同步（闰秒告警），未采用它的时间。").arg(server);
+    case TSyncCause::KissOfDeath:
+        if (r.Detail.isEmpty())
+            return QStringLiteral("服务器%1的应答层数为 0，未采用它的时间。").arg(server);
+        return QStringLiteral("服务器%1拒绝提供时间（层数 0，代码 %2）。").arg(server, r.Detail);
+    case TSyncCause::ServerSaysStop:
+        return QStringLiteral("服务器%1拒绝提供时间（代码 %2），不再自动向它请求。").arg(server, r.Detail);
+    case TSyncCause::ServerSaysSlowDown:
+        return QStringLiteral("服务器%1要求降低请求频率（代码 %2），%3 秒后再自动向它请求。")
+            .arg(server, r.Detail, QString::number(MaxRetryWaitMs / 1000));
+    case TSyncCause::StratumTooHigh:
+        return QStringLiteral("服务器%1的层数为 %2，超过 15，未采用它的时间。").arg(server, r.Detail);
+    case TSyncCause::NoTransmitTime:
+        return QStringLiteral("服务器%1的应答中没有时间。").arg(server);
+    case TSyncCause::ZoneUnreadable:
+        return WithDetail(QStringLiteral("无法读取本机的时区"), r.Detail);
+    case TSyncCause::AutomaticSyncOn:
+        return QStringLiteral("系统的自动时间同步已开启，时钟由它管理，本程序不能设置"
+                              "（服务器与本机时钟相差 %1 秒）。执行“timedatectl set-ntp false”可将时钟交给本程序。")
+            .arg(Seconds(r.StepSeconds));
+    case TSyncCause::NoRight:
+        return QStringLiteral("没有设置系统时间的权限：需要管理员授权（见 man internet-time-sync）。");
+    case TSyncCause::NotAuthorised:
+        return QStringLiteral("管理员未授权设置时间（提示被取消、密码错误或没有授权代理）。");
+    case TSyncCause::AuthorisationTimedOut:
+        return QStringLiteral("等待管理员授权超时，未设置时间：密码提示无人应答。");
+    case TSyncCause::NoTimeService:
+        return QStringLiteral("系统总线上没有时间服务（org.freedesktop.timedate1），无法设置时钟。");
+    case TSyncCause::TimeServiceTimedOut:
+        return QStringLiteral("时间服务（org.freedesktop.timedate1）在 %1 秒内没有应答，未设置时钟。").arg(r.Detail);
+    case TSyncCause::TimeServiceError:
+        return WithDetail(QStringLiteral("时间服务未能设置时钟"), r.Detail);
+    case TSyncCause::ClockError:
+        return WithDetail(QStringLiteral("系统拒绝设置时钟"), r.Detail);
+    case TSyncCause::UnexpectedError:
+        return WithDetail(QStringLiteral("同步时出错"), r.Detail);
+    }
+    return {};
+}
+
+QString SyncStatusText(const TSyncReport& report)
+{
+    return report.Synchronised() ? FormatDateTime(NextSyncPattern, report.NextSyncAt) : SyncFailedText;
+}
