@@ -9,53 +9,11 @@
 #include <QScreen>
 
 #include <cstdlib>
-#include <optional>
-
 
 TForm::TForm(QWidget* parent) : QDialog(parent)
 {
     SetColor(palette().color(QPalette::Button));  // clBtnFace
     UpdateWindowFlags();
-    QMetaObject::invokeMethod(this, &TForm::EndBuilding, Qt::QueuedConnection);
-}
-
-TForm::~TForm()
-{
-    EndBuilding();
-}
-
-namespace {
-
-// The forms whose font stands in for the application's, and the application's own meanwhile: the
-// last of them to be built puts it back, whichever order they finish in.
-int formsStandingIn = 0;
-std::optional<QFont> applicationFont;
-
-}  // namespace
-
-void TForm::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange && building_) {
-        if (!standingIn_) {
-            standingIn_ = true;
-            if (formsStandingIn++ == 0)
-                applicationFont = QApplication::font();
-        }
-        QApplication::setFont(font());
-    }
-    QDialog::changeEvent(event);
-}
-
-void TForm::EndBuilding()
-{
-    building_ = false;
-    if (!standingIn_)
-        return;
-    standingIn_ = false;
-    if (--formsStandingIn == 0 && applicationFont) {
-        QApplication::setFont(*applicationFont);
-        applicationFont.reset();
-    }
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style)
@@ -105,7 +63,6 @@ void TForm::SetFontHeight(int height)
 
 void TForm::showEvent(QShowEvent* event)
 {
-    EndBuilding();
     if (!shownBefore_) {
         shownBefore_ = true;
         if (borderStyle_ != bsSizeable)

@@ -29,7 +29,6 @@ public:
     Q_ENUM(TPosition)
 
     explicit TForm(QWidget* parent = nullptr);
-    ~TForm() override;
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle style);
@@ -60,20 +59,12 @@ public:
     int ShowModal() { return exec(); }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    // While the form is being built from its layout, the application's default font is the form's.
-    // Qt's line edit (the one inside an editable combo box) lays out its text in the default font
-    // before it takes its parent's; in a default that differs from the form's font, that costs the
-    // start a font engine, and its fallback search, that nothing uses again. The application's own
-    // font is put back at the first show, or once the event loop runs.
-    void EndBuilding();
-
     void UpdateWindowFlags();
     // Centres the window, frame included as far as it is known, where Position says.
     void PlaceOnScreen();
@@ -86,8 +77,6 @@ private:
     QColor color_;
     bool shownBefore_ = false;
     bool centringPending_ = false;
-    bool building_ = true;
-    bool standingIn_ = false;  // the application's font is this form's for now
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)

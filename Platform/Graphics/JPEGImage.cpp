@@ -4,11 +4,68 @@
 #include <memory>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include <dlfcn.h>
+
 namespace {
+
+// libjpeg, loaded when the first picture is decoded rather than with the program: only the About
+// dialog shows one, and a start that never opens it need not map the library and resolve its
+// symbols. The library of the API version the header describes.
+class TLibJpeg {
+public:
+    static constexpr const char* Name = "libjpeg.so." QT_STRINGIFY(JPEG_LIB_VERSION);
+
+    // The library, loaded once for the process; throws EJPEG when it cannot be.
+    static const TLibJpeg& Get()
+    {
+        static const TLibJpeg library;
+        if (!library.error_.empty())
+            throw EJPEG("Cannot load " + std::string(Name) + ": " + library.error_);
+        return library;
+    }
+
+    decltype(&jpeg_std_error) std_error = nullptr;
+    decltype(&jpeg_CreateDecompress) CreateDecompress = nullptr;
+    decltype(&jpeg_destroy_decompress) destroy_decompress = nullptr;
+    decltype(&jpeg_mem_src) mem_src = nullptr;
+    decltype(&jpeg_read_header) read_header = nullptr;
+    decltype(&jpeg_calc_output_dimensions) calc_output_dimensions = nullptr;
+    decltype(&jpeg_start_decompress) start_decompress = nullptr;
+    decltype(&jpeg_read_scanlines) read_scanlines = nullptr;
+    decltype(&jpeg_finish_decompress) finish_decompress = nullptr;
+
+private:
+    TLibJpeg()
+    {
+        // Never unloaded: pictures may be decoded until the program ends.
+        void* handle = dlopen(Name, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            error_ = dlerror();
+            return;
+        }
+        const auto resolve = [&](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, symbol));
+            if (function == nullptr && error_.empty())
+                error_ = std::string("no ") + symbol;
+        };
+        resolve(std_error, "jpeg_std_error");
+        resolve(CreateDecompress, "jpeg_CreateDecompress");
+        resolve(destroy_decompress, "jpeg_destroy_decompress");
+        resolve(mem_src, "jpeg_mem_src");
+        resolve(read_header, "jpeg_read_header");
+        resolve(calc_output_dimensions, "jpeg_calc_output_dimensions");
+        resolve(start_decompress, "jpeg_start_decompress");
+        resolve(read_scanlines, "jpeg_read_scanlines");
+        resolve(finish_decompress, "jpeg_finish_decompress");
+    }
+
+    std::string error_;
+};
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -42,36 +99,37 @@ struct Decoding {
     bool tooLarge = false;
 };
 
-bool Decode(Decoding& d, const unsigned char* data, unsigned long size)
+bool Decode(const TLibJpeg& jpeg, Decoding& d, const unsigned char* data, unsigned long size)
 {
-    d.info.err = jpeg_std_error(&d.errors.pub);
+    d.info.err = jpeg.std_error(&d.errors.pub);
     d.errors.pub.error_exit = OnError;
     d.errors.pub.emit_message = OnMessage;
     d.errors.message[0] = '\0';
     if (setjmp(d.errors.jump) != 0) {
-        jpeg_destroy_decompress(&d.info);
+        jpeg.destroy_decompress(&d.info);
         return false;
     }
-    jpeg_create_decompress(&d.info);
-    jpeg_mem_src(&d.info, data, size);
-    jpeg_read_header(&d.info, TRUE);
+    // What jpeg_create_decompress expands to.
+    jpeg.CreateDecompress(&d.info, JPEG_LIB_VERSION, sizeof d.info);
+    jpeg.mem_src(&d.info, data, size);
+    jpeg.read_header(&d.info, TRUE);
     d.info.out_color_space = JCS_RGB;
-    jpeg_calc_output_dimensions(&d.info);
+    jpeg.calc_output_dimensions(&d.info);
     if (static_cast<long long>(d.info.output_width) * d.info.output_height > TJPEGImage::MaxPixels) {
         d.tooLarge = true;
-        jpeg_destroy_decompress(&d.info);
+        jpeg.destroy_decompress(&d.info);
         return false;
     }
-    jpeg_start_decompress(&d.info);
+    jpeg.start_decompress(&d.info);
     d.width = d.info.output_width;
     d.height = d.info.output_height;
     d.pixels.resize(static_cast<std::size_t>(d.width) * d.height * 3);
     while (d.info.output_scanline < d.height) {
         JSAMPROW row = &d.pixels[static_cast<std::size_t>(d.info.output_scanline) * d.width * 3];
-        jpeg_read_scanlines(&d.info, &row, 1);
+        jpeg.read_scanlines(&d.info, &row, 1);
     }
-    jpeg_finish_decompress(&d.info);
-    jpeg_destroy_decompress(&d.info);
+    jpeg.finish_decompress(&d.info);
+    jpeg.destroy_decompress(&d.info);
     return true;
 }
 
@@ -81,8 +139,9 @@ void TJPEGImage::LoadFromBytes(const QByteArray& data)
 {
     if (data.isEmpty())
         throw EJPEG("Invalid JPEG data: empty");
+    const TLibJpeg& jpeg = TLibJpeg::Get();
     auto decoding = std::make_unique<Decoding>();
-    if (!Decode(*decoding, reinterpret_cast<const unsigned char*>(data.constData()),
+    if (!Decode(jpeg, *decoding, reinterpret_cast<const unsigned char*>(data.constData()),
                 static_cast<unsigned long>(data.size()))) {
         if (decoding->tooLarge)
             throw EJPEG("Invalid JPEG data: the picture is too large");

@@ -1,4 +1,5 @@
-// Stands in for the class library's JPEG picture: decodes JPEG data with libjpeg.
+// Stands in for the class library's JPEG picture: decodes JPEG data with libjpeg, loaded when the
+// first picture is decoded.
 #pragma once
 
 #include "Platform/System/Exception.h"

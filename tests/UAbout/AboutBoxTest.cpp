@@ -234,12 +234,12 @@ TEST_F(AboutCommandTest, EachClickMakesAFreshDialogAndFreesTheLastAfterTheHandle
     WhileOpen(form, [&](TAboutBox& dialog) {
         first = &dialog;
         // However slow the machine, the text runs in from the right edge.
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 firstText = LeftmostText(*dialog.epRunStr1);
                 return firstText > 0 && firstText < 370;
             },
-            5000);
+            5000));
     });
     EXPECT_TRUE(first) << "not freed inside the handler";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

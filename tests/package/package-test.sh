@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the Debian packages that tools/package.sh built into OUT: the control fields (the libraries
-# dpkg-shlibdeps found among the dependencies), each package's file list, and that the program's
+# dpkg-shlibdeps found among the dependencies, and libjpeg, which is loaded on use and named by
+# hand), each package's file list, and that the program's
 # package grants nothing: the polkit rule comes only with the second package.
 #   sh tests/package/package-test.sh OUT
 set -eu

@@ -1,10 +1,11 @@
 #include "Platform/Controls/Form.h"
+#include "MainWindow/Form1.h"
+#include "UAbout/AboutBox.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
-#include <memory>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -27,47 +28,33 @@ TEST(ScreenSnapTest, EachEdgeWithinTheBufferLandsOnTheWorkAreasEdge)
     }
 }
 
-// While a form is built its font stands in for the application's, so that a line edit made then
-// lays out its first text in the font it keeps; the application's own comes back at the first show,
-// or once the event loop runs, and the form and its controls keep theirs.
-TEST(FormFontTest, TheFormsFontStandsInForTheApplicationsOnlyWhileItIsBuilt)
+// Building a window from its layout changes no setting of the whole application: its font
+// stays the application's own, so that Qt goes on following the desktop's font and its
+// per-class fonts (tooltips, menus, the status bar's) stay as the platform gave them.
+TEST(FormFontTest, BuildingTheWindowsSendsNoApplicationFontChange)
 {
+    struct Counter : QObject {
+        int changes = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::ApplicationFontChange)
+                ++changes;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
     const QFont application = QApplication::font();
-    QFont layout(QStringLiteral("MS Sans Serif"));
-    layout.setPixelSize(application.pixelSize() == 11 ? 13 : 11);
-    for (const bool shown : {true, false}) {
-        SCOPED_TRACE(shown ? "shown" : "left to the event loop");
-        TForm form;
-        form.setFont(layout);
-        EXPECT_EQ(QApplication::font(), layout) << "while the layout is applied";
-        QLineEdit edit(&form);
-        if (shown)
-            form.show();
-        else
-            QTest::qWait(0);
-        EXPECT_EQ(QApplication::font(), application);
-        EXPECT_EQ(form.font(), layout);
-        EXPECT_EQ(edit.font(), layout);
-        form.setFont(QFont(QStringLiteral("Serif")));
-        EXPECT_EQ(QApplication::font(), application) << "a later change is the form's alone";
+    {
+        TForm1 form;
+        form.show();
+        TAboutBox about(&form);
+        about.show();
+        QTest::qWait(0);
+        EXPECT_EQ(form.font().pixelSize(), 11) << "the layout's font is the form's own";
+        EXPECT_EQ(form.cbServer->lineEdit()->font(), form.font());
     }
-}
-
-TEST(FormFontTest, TwoFormsBuiltAtOnceLeaveTheApplicationsFontAsItWas)
-{
-    const QFont application = QApplication::font();
-    QFont first(QStringLiteral("MS Sans Serif"));
-    first.setPixelSize(11);
-    QFont second(QStringLiteral("Serif"));
-    second.setPixelSize(15);
-    auto a = std::make_unique<TForm>();
-    a->setFont(first);
-    TForm b;
-    b.setFont(second);
-    EXPECT_EQ(QApplication::font(), second);
-    a.reset();  // the first one finishes first
-    EXPECT_EQ(QApplication::font(), second) << "the second is still being built";
-    QTest::qWait(0);
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(counter.changes, 0);
     EXPECT_EQ(QApplication::font(), application);
 }
 

@@ -2,10 +2,28 @@
 #include "Platform/Graphics/JPEGImage.h"
 
 #include <QFile>
+#include <QString>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+bool LibjpegMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libjpeg.so");
+}
+
+// libjpeg is not linked: a program that never shows a picture never maps it.
+TEST(BannerTest, LibjpegIsLoadedByTheFirstPictureOnly)
+{
+    EXPECT_FALSE(LibjpegMapped());
+    QFile file(":/banner.jpg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(file.readAll());
+    EXPECT_TRUE(LibjpegMapped());
+}
 
 TEST(BannerTest, DecodesFromTheStoredBytesAndBadCopiesRaise)
 {
