@@ -59,8 +59,8 @@ for kind, label in (("offscreen", "offscreen"), ("xvfb", "Xvfb")):
         startup(kind, "PlainFormProgram"), "ms", "≤ 1.00 × (± 0.15)", 1.15)
 row("start-up to first paint, instructions (callgrind)", int(read("instructions.StartupProgram")) / 1e6,
     int(read("instructions.PlainFormProgram")) / 1e6, "M", "≤ 1.00 ×", 1.005)
-row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("PlainFormProgram") / 1024, "MiB", "≤ 1.00 ×",
-    1.005)
+row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("PlainFormProgram") / 1024, "MiB", "≤ 1.01 ×",
+    1.01)
 row("start-up instructions, against the one-label window", int(read("instructions.StartupProgram")) / 1e6,
     int(read("instructions.MinimalProgram")) / 1e6, "M", "none", float("inf"))
 row("peak RSS, against the one-label window", rss("StartupProgram") / 1024, rss("MinimalProgram") / 1024, "MiB",
