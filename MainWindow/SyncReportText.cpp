@@ -56,6 +56,11 @@ QString SyncReportText(const TSyncReport& r)
         return QStringLiteral("服务器%1的应答中没有时间。").arg(server);
     case TSyncCause::ZoneUnreadable:
         return WithDetail(QStringLiteral("无法读取本机的时区"), r.Detail);
+    case TSyncCause::ClockUnreadable:
+        return WithDetail(QStringLiteral("无法读取本机的时钟"), r.Detail);
+    case TSyncCause::TimeOutOfRange:
+        return QStringLiteral("服务器%1的时间 %2 早于 1970 年，本机时钟无法设置为该时间，未采用它的时间。")
+            .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), r.ServerTime));
     case TSyncCause::AutomaticSyncOn:
         return QStringLiteral("系统的自动时间同步已开启，时钟由它管理，本程序不能设置"
                               "（服务器与本机时钟相差 %1 秒）。执行“timedatectl set-ntp false”可将时钟交给本程序。")

@@ -4,6 +4,7 @@
 #include "Platform/Net/IdException.h"
 #include "Platform/System/DateTime.h"
 #include "Platform/System/Exception.h"
+#include "Platform/System/LocalTime.h"
 
 #include <exception>
 
@@ -38,6 +39,10 @@ TSyncCause CauseOf(TClockRefusal refusal)
     switch (refusal) {
     case TClockRefusal::ZoneUnreadable:
         return TSyncCause::ZoneUnreadable;
+    case TClockRefusal::ClockUnreadable:
+        return TSyncCause::ClockUnreadable;
+    case TClockRefusal::TimeOutOfRange:
+        return TSyncCause::TimeOutOfRange;
     case TClockRefusal::NoRight:
         return TSyncCause::NoRight;
     case TClockRefusal::NotAuthorised:
@@ -118,6 +123,8 @@ TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock)
         report = Failure(CauseOfSocketError(error.LastError()), QString::fromStdString(error.Message()));
     } catch (const EIdTimeZoneError& error) {
         report = Failure(TSyncCause::ZoneUnreadable, QString::fromStdString(error.Message()));
+    } catch (const EClockError& error) {
+        report = Failure(TSyncCause::ClockUnreadable, QString::fromStdString(error.Message()));
     } catch (...) {
         report = Failure(TSyncCause::UnexpectedError, QString::fromStdString(CurrentExceptionText()));
     }
@@ -141,8 +148,11 @@ TSyncReport SetClockFromServer(TDateTime serverTime, const TClockChangeOptions& 
         // The clock read again, as the due time has always been read: a week from now.
         report.NextSyncAt = Now() + SyncPeriodDays;
         report.Cause = TSyncCause::Synchronised;
-    } catch (...) {
+    } catch (const EClockError& error) {
         // The clock may be set already; SyncedAt says so. The status line shows the failure.
+        report.Cause = TSyncCause::ClockUnreadable;
+        report.Detail = QString::fromStdString(error.Message());
+    } catch (...) {
         report.Detail = QString::fromStdString(CurrentExceptionText());
     }
     return report;

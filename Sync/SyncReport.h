@@ -31,6 +31,8 @@ enum class TSyncCause {
     StratumTooHigh,    // stratum above 15
     NoTransmitTime,    // the reply carries no time
     ZoneUnreadable,    // this machine's time zone could not be read
+    ClockUnreadable,   // this machine's clock could not be read
+    TimeOutOfRange,    // the server's time is one the clock cannot hold (before 1970)
     AutomaticSyncOn,   // the system's own time synchronisation owns the clock
     NoRight,           // no right to set the clock
     NotAuthorised,     // asked, the administrator did not authorise it

@@ -28,6 +28,10 @@ TClockChangeResult ChangeLocalTime(const SYSTEMTIME& time, const TClockChangeOpt
         return {TClockRefusal::ZoneUnreadable, QString::fromStdString(SysErrorMessage(GetLastError()))};
 
     const timespec target = UtcTimespecOf(time, *biasMinutes);
+    if (!ClockCanHold(target)) {
+        SetLastError(EINVAL);
+        return {TClockRefusal::TimeOutOfRange, {}};
+    }
     const TServiceResult service = SetTimeThroughService(target, options);
     if (service.Answer != TServiceAnswer::Absent)
         // A time-out included: a slow service may still set the clock, and must not be raced.

@@ -1,6 +1,7 @@
 #include "Platform/Clock/LinuxTimeZone.h"
 
 #include "Platform/System/LastError.h"
+#include "Platform/System/UtcTimespec.h"
 
 #include <cerrno>
 #include <ctime>
@@ -11,7 +12,7 @@ constexpr std::int64_t SecondsPerDay = 86'400;
 
 bool LocalAt(std::int64_t unixSeconds, std::tm& out)
 {
-    const auto instant = static_cast<std::time_t>(unixSeconds);
+    const std::time_t instant = unixSeconds;  // 64 bits wide on every target
     errno = 0;
     if (localtime_r(&instant, &out) != nullptr)
         return true;
@@ -51,5 +52,10 @@ DWORD TimeZoneInformationAt(std::int64_t unixSeconds, TIME_ZONE_INFORMATION* zon
 
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* zone)
 {
-    return TimeZoneInformationAt(static_cast<std::int64_t>(std::time(nullptr)), zone);
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        SetLastError(static_cast<DWORD>(errno));
+        return TIME_ZONE_ID_INVALID;
+    }
+    return TimeZoneInformationAt(now.tv_sec, zone);
 }

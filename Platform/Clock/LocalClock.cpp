@@ -1,18 +1,23 @@
 // Reads the Linux real-time clock as local time: the real GetLocalTime, linked only into the
 // program and the real-clock test.
+#include "Platform/System/LastError.h"
 #include "Platform/System/LocalTime.h"
+#include "Platform/System/UtcTimespec.h"
 
+#include <cerrno>
 #include <ctime>
 
 void GetLocalTime(SYSTEMTIME* time)
 {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        throw EClockError("The clock cannot be read: " + SysErrorMessage(static_cast<DWORD>(errno)));
     // localtime_r keeps the zone it first read; the system call this stands in for follows a change
     // of the zone at once.
     tzset();
     std::tm local{};
-    localtime_r(&now.tv_sec, &local);
+    if (localtime_r(&now.tv_sec, &local) == nullptr)
+        throw EClockError("The clock's reading has no local time: " + SysErrorMessage(static_cast<DWORD>(errno)));
     time->wYear = static_cast<WORD>(local.tm_year + 1900);
     time->wMonth = static_cast<WORD>(local.tm_mon + 1);
     time->wDayOfWeek = static_cast<WORD>(local.tm_wday);

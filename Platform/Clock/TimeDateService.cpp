@@ -211,7 +211,8 @@ TServiceResult SetTimeThroughService(const timespec& target, const TClockChangeO
     const TMessage call(rawCall);
     sd_bus_message_set_allow_interactive_authorization(call.get(), mayAsk ? 1 : 0);
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return Refuse(TClockRefusal::ClockUnreadable, SystemText(errno));
     const std::int64_t offsetUs = (static_cast<std::int64_t>(target.tv_sec) - now.tv_sec) * 1'000'000
         + (static_cast<std::int64_t>(target.tv_nsec) - now.tv_nsec) / 1000;
     if (const int r = sd_bus_message_append(call.get(), "xbb", offsetUs, 1 /* relative */, mayAsk ? 1 : 0 /* interactive */); r < 0)

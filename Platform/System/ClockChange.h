@@ -12,6 +12,8 @@
 enum class TClockRefusal {
     None,              // the clock was set
     InvalidTime,       // the record names no real date and time
+    TimeOutOfRange,    // an instant the clock cannot hold: before 1970-01-01 UTC
+    ClockUnreadable,   // the clock could not be read, for the change relative to its reading
     ZoneUnreadable,    // the time zone could not be read to turn local time into UTC
     NoRight,           // neither this process nor the time service's authorisation allows it
     NotAuthorised,     // asked for it, the administrator did not authorise it (dismissed, wrong

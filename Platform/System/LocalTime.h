@@ -4,9 +4,18 @@
 // machine's clock.
 #pragma once
 
+#include "Platform/System/Exception.h"
 #include "Platform/System/SystemTime.h"
 
-// Reads the local clock to the millisecond.
+// Raised, with the system's text, when the clock cannot be read: a reading of 1970 or of nothing
+// would be taken for the time.
+class EClockError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Reads the local clock to the millisecond. Throws EClockError when the clock cannot be read, which
+// the Win32 call never reports.
 void GetLocalTime(SYSTEMTIME* time);
 
 // Sets the local clock through ChangeLocalTime, never asking for a password. Returns nonzero when

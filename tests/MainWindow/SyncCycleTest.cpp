@@ -115,6 +115,17 @@ TEST_F(SyncCycleTest, TheClockIsSetToLocalTimeInTheZoneInForce)
     }
 }
 
+// A server's time past 2038-01-19 (of the second NTP era) is set as it is, and the next due time
+// follows it.
+TEST_F(SyncCycleTest, AServerTimePast2038SetsTheClockUnwrapped)
+{
+    ServerAnswers(MakeDateTime(2040, 7, 1, 12, 0, 0, 500));
+    Click();
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised);
+    EXPECT_EQ(DateTimeText(Now()), "2040-07-01 12:00:00.500");
+    EXPECT_EQ(Status(), QStringLiteral("下次同步时间为：2040-07-08 12:00:00"));
+}
+
 TEST_F(SyncCycleTest, TheStatusUsesTheUsersTimeSeparator)
 {
     FormatSettings().TimeSeparator = u'.';
@@ -154,6 +165,9 @@ TEST_F(SyncCycleTest, EveryFailureShowsTheFailureTextAndItsCause)
          C::AuthorisationTimedOut, false, false},
         {"the system refuses", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::SystemError, "EIO"); },
          C::ClockError, false, false},
+        {"a server time before 1970", [](SyncCycleTest& t) { t.ServerAnswers(MakeDateTime(1969, 12, 31, 23, 0, 0)); },
+         C::TimeOutOfRange, false, false},
+        {"the clock unreadable", [](SyncCycleTest&) { FakeClock::FailReads(); }, C::ClockUnreadable, false, false},
         {"error recording the time", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(1); }, C::UnexpectedError, true, false},
         {"error building the text", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(2); }, C::UnexpectedError, true, true},
     };

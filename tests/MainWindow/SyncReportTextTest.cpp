@@ -36,6 +36,9 @@ TEST(SyncReportTextTest, EachCauseHasItsOwnText)
         {C::StratumTooHigh, "16", 0, "服务器“pool.ntp.org”的层数为 16，超过 15，未采用它的时间。"},
         {C::NoTransmitTime, "", 0, "服务器“pool.ntp.org”的应答中没有时间。"},
         {C::ZoneUnreadable, "Input/output error", 0, "无法读取本机的时区：Input/output error。"},
+        {C::ClockUnreadable, "The clock cannot be read: Value too large for defined data type", 0,
+         "无法读取本机的时钟：The clock cannot be read: Value too large for defined data type。"},
+        {C::TimeOutOfRange, "", 0, "服务器“pool.ntp.org”的时间 2024-02-26 10:00:00 早于 1970 年，本机时钟无法设置为该时间，未采用它的时间。"},
         {C::AutomaticSyncOn, "", 1.5,
          "系统的自动时间同步已开启，时钟由它管理，本程序不能设置（服务器与本机时钟相差 +1.500 秒）。"
          "执行“timedatectl set-ntp false”可将时钟交给本程序。"},

@@ -17,6 +17,8 @@ const char* NameOf(TClockRefusal refusal)
     switch (refusal) {
     case TClockRefusal::None: return "None";
     case TClockRefusal::InvalidTime: return "InvalidTime";
+    case TClockRefusal::TimeOutOfRange: return "TimeOutOfRange";
+    case TClockRefusal::ClockUnreadable: return "ClockUnreadable";
     case TClockRefusal::ZoneUnreadable: return "ZoneUnreadable";
     case TClockRefusal::NoRight: return "NoRight";
     case TClockRefusal::NotAuthorised: return "NotAuthorised";

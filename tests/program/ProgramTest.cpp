@@ -47,7 +47,8 @@ std::optional<std::uint32_t> StartOnDisplay(XvfbDisplay& display, QProcess& prog
     program.start(path, arguments);
     std::optional<std::uint32_t> window;
     if (program.waitForStarted(5000))
-        QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000);
+        // The result is the window, or none when it never showed.
+        static_cast<void>(QTest::qWaitFor([&] { return (window = display.FindWindow(Title)).has_value(); }, 10'000));
     return window;
 }
 

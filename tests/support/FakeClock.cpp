@@ -5,6 +5,7 @@
 #include "Platform/System/LocalTime.h"
 #include "Platform/System/TickCount.h"
 #include "Platform/System/TimeZone.h"
+#include "Platform/System/UtcTimespec.h"
 
 #include <cerrno>
 #include <chrono>
@@ -23,6 +24,7 @@ struct State {
     int changes = 0;
     std::uint64_t ticks = FakeClock::DefaultTicks;
     int changeDelayMs = 0;
+    bool readsFail = false;
 };
 State state;
 
@@ -41,6 +43,8 @@ TDateTime RealLocalTime()
 
 void GetLocalTime(SYSTEMTIME* time)
 {
+    if (state.readsFail)
+        throw EClockError("The clock cannot be read: Value too large for defined data type");
     if (state.readsUntilThrow > 0 && --state.readsUntilThrow == 0)
         throw std::runtime_error("fake clock: read failed");
     *time = DateTimeToSystemTime(state.followReal ? RealLocalTime() : state.now);
@@ -51,6 +55,13 @@ TClockChangeResult ChangeLocalTime(const SYSTEMTIME& time, const TClockChangeOpt
     if (!IsValidSystemTime(time)) {
         SetLastError(EINVAL);
         return {TClockRefusal::InvalidTime, {}};
+    }
+    // The real clock's range, in the stand-in zone.
+    TIME_ZONE_INFORMATION zone{};
+    const auto bias = ZoneBiasMinutes(GetTimeZoneInformation(&zone), zone);
+    if (bias && !ClockCanHold(UtcTimespecOf(time, *bias))) {
+        SetLastError(EINVAL);
+        return {TClockRefusal::TimeOutOfRange, {}};
     }
     if (state.changeDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(state.changeDelayMs));
@@ -89,6 +100,11 @@ void RefuseChanges(TClockRefusal refusal, const QString& detail)
 {
     state.refusal = refusal;
     state.refusalDetail = detail;
+}
+
+void FailReads()
+{
+    state.readsFail = true;
 }
 
 void FailReadAfterChange(int n)

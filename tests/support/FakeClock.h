@@ -19,12 +19,15 @@ void Set(TDateTime localTime);
 // Follows the machine's real clock (read only), as local time in the fake time zone.
 void FollowRealTime();
 
-// Changes of the clock fail from now on, as the system does without the right to set the clock, or for
-// the given reason.
+// Changes of the clock fail from now on, as the system does without the right to set the clock, or
+// for the given reason. A time before 1970 always fails, as on the real clock.
 void RefuseChanges(TClockRefusal refusal = TClockRefusal::NoRight, const QString& detail = {});
 
 // A change of the clock answers only after this many milliseconds, as a time service that takes its time.
 void SlowChanges(int milliseconds);
+
+// Every read of the time of day fails from now on, as a 32-bit clock call does past 2038.
+void FailReads();
 
 // The n-th read of the time of day after the next change of the clock (1 = the first) throws.
 void FailReadAfterChange(int n);

@@ -28,7 +28,7 @@ protected:
     }
     static long CLibraryBiasMinutes(std::int64_t instant)
     {
-        const auto t = static_cast<std::time_t>(instant);
+        const std::time_t t = instant;
         std::tm local{};
         localtime_r(&t, &local);
         return -local.tm_gmtoff / 60;
@@ -48,6 +48,8 @@ TEST_F(ZoneTest, AgreesWithTheCLibrary)
 {
     constexpr std::int64_t january2024 = 1705320000;  // 2024-01-15 12:00 UTC
     constexpr std::int64_t july2024 = 1721044800;     // 2024-07-15 12:00 UTC
+    constexpr std::int64_t january2040 = 2210241600;  // 2040-01-15 12:00 UTC
+    constexpr std::int64_t july2040 = 2224756800;     // 2040-07-01 12:00 UTC
     const ZoneCase cases[] = {
         {"UTC", january2024, TIME_ZONE_ID_UNKNOWN, 0, 0},
         {"Asia/Shanghai", july2024, TIME_ZONE_ID_UNKNOWN, -480, 0},
@@ -55,6 +57,10 @@ TEST_F(ZoneTest, AgreesWithTheCLibrary)
         {"America/New_York", july2024, TIME_ZONE_ID_DAYLIGHT, 300, -60},
         {"Australia/Sydney", january2024, TIME_ZONE_ID_DAYLIGHT, -600, -60},
         {"Australia/Sydney", july2024, TIME_ZONE_ID_STANDARD, -600, -60},
+        // Past 2038-01-19, where a 32-bit time_t would wrap to 1901.
+        {"America/New_York", january2040, TIME_ZONE_ID_STANDARD, 300, -60},
+        {"America/New_York", july2040, TIME_ZONE_ID_DAYLIGHT, 300, -60},
+        {"Asia/Shanghai", july2040, TIME_ZONE_ID_UNKNOWN, -480, 0},
     };
     for (const ZoneCase& c : cases) {
         SCOPED_TRACE(std::string(c.tz) + " at " + std::to_string(c.instant));

@@ -1,6 +1,7 @@
 // The arithmetic that turns the local time handed to the clock into the instant given to the
-// kernel or the time service, with literal instants; and the round trip through the timestamp
-// conversions in the hour that repeats when daylight saving ends.
+// kernel or the time service, with literal instants, past 2038 too; the range the clock can hold;
+// and the round trip through the timestamp conversions in the hour that repeats when daylight
+// saving ends.
 #include "DateTimeText.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "Platform/System/UtcTimespec.h"
@@ -28,12 +29,36 @@ TEST(UtcTimespecTest, LocalTimeAndBiasGiveTheInstantToTheMillisecond)
         {"before 1970", {1969, 12, 0, 31, 23, 59, 59, 1}, 0, -1, 1'000'000},
         {"before 1970 in UTC+8", {1970, 1, 0, 1, 7, 59, 59, 500}, -480, -1, 500'000'000},
         {"a whole second before 1970", {1969, 12, 0, 31, 23, 59, 58, 0}, 0, -2, 0},
+        // Past what 32 bits of seconds hold, and at the ends of what the NTP conversions decode.
+        {"the last second of 32 bits", {2038, 1, 0, 19, 3, 14, 7, 0}, 0, 2147483647, 0},
+        {"the first second past 32 bits", {2038, 1, 0, 19, 3, 14, 8, 0}, 0, 2147483648, 0},
+        {"past 32 bits in UTC+8", {2038, 1, 0, 19, 11, 14, 8, 500}, -480, 2147483648, 500'000'000},
+        {"the first second of the second NTP era", {2036, 2, 0, 7, 6, 28, 16, 0}, 0, 2085978496, 0},
+        {"the last second the conversions decode", {2104, 2, 0, 26, 9, 42, 23, 0}, 0, 4233462143, 0},
     };
     for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.name);
         const timespec target = UtcTimespecOf(c.local, c.biasMinutes);
         EXPECT_EQ(static_cast<long long>(target.tv_sec), c.seconds);
         EXPECT_EQ(target.tv_nsec, c.nanoseconds);
+        EXPECT_EQ(ClockCanHold(target), c.seconds >= 0);
+    }
+}
+
+// A server's time as the clock is given it, from the timestamp on: seconds words of the second NTP
+// era (top bit clear) land past 2038 unwrapped, up to the last one the conversions decode.
+TEST(UtcTimespecTest, ServerTimesPast2038ReachTheClockUnwrapped)
+{
+    constexpr long long NtpMinusUnix = 2'208'988'800;
+    constexpr long long EraLength = 4'294'967'296;
+    const std::uint32_t words[] = {0x00000000, 0x0FFFFFFF, 0x1000FFFF, 0x7FFFFFFF};
+    for (const std::uint32_t word : words) {
+        SCOPED_TRACE(word);
+        const TDateTime local = NtpToDateTime({word, 0x80000000}, -480 / 1440.0);  // .500, UTC+8
+        const timespec target = UtcTimespecOf(DateTimeToSystemTime(local), -480);
+        EXPECT_EQ(static_cast<long long>(target.tv_sec), EraLength + word - NtpMinusUnix);
+        EXPECT_EQ(target.tv_nsec, 500'000'000);
+        EXPECT_TRUE(ClockCanHold(target));
     }
 }
 
