@@ -8,7 +8,7 @@
 # 65535 are mapped to 65536 unprivileged ids of the machine that nothing owns, so that root inside is
 # nobody outside and no file of the machine can be written from there (an authorised change of the
 # time zone through timedated would otherwise rewrite /etc/localtime). Inside user, mount, network,
-# pid and cgroup namespaces it starts a system bus of its own, polkitd and timedated, makes four
+# cgroup and (where the machine allows) pid namespaces it starts a system bus of its own, polkitd and timedated, makes four
 # callers with login sessions (the files logind would write, the cgroups of their scopes) and has
 # each ask. The kernel refuses every change of the clock there, authorised or not. Nothing of the
 # machine is touched but one cgroup of the test's own, removed at the end. Exit 77: skipped, with
@@ -46,15 +46,29 @@ else
     skip "no cgroup2 hierarchy"
 fi
 
+# Pids of its own, where the machine lets a namespace mount a proc filesystem for them (a container
+# whose /proc is partly covered does not); otherwise the machine's, which show the same processes.
+pids=--pid
+unshare --user --map-root-user --mount --pid --fork -- sh -c 'mount -t proc proc /proc' 2>/dev/null || pids=
+
 base=2000000000  # the machine's id for the namespace's 0
 work=$(mktemp -d /tmp/real-polkit.XXXXXX)
 cgroup=$hierarchy/internet-time-sync-real-polkit.$$
 ns=
 cleanup() {
     [ -z "$ns" ] || kill -KILL "$ns" 2>/dev/null || true
+    if [ -d "$cgroup" ]; then
+        # Whatever the namespaces started is in the test's cgroup, whether or not they had pids of
+        # their own.
+        find "$cgroup" -name cgroup.procs -exec cat {} + 2>/dev/null | xargs -r kill -KILL 2>/dev/null || true
+    fi
     wait 2>/dev/null || true
     if [ -d "$cgroup" ]; then
-        find "$cgroup" -depth -type d -exec rmdir {} + 2>/dev/null || true
+        for _ in $(seq 100); do
+            find "$cgroup" -depth -type d -exec rmdir {} + 2>/dev/null || true
+            [ -d "$cgroup" ] || break
+            sleep 0.02
+        done
     fi
     rm -rf "$work"
 }
@@ -79,6 +93,9 @@ done
 echo "sudo:x:27:$members" >> "$work/group"
 mkdir "$work/rules" "$work/empty"
 cp "$rule" "$work/rules/50-internet-time-sync.rules"
+# The callers run their copy: the build tree may sit where only root can reach (/root).
+cp "$probe" "$work/ClockChangeProbe"
+probe=$work/ClockChangeProbe
 chmod -R a+rX "$work"
 chown "$base:$base" "$work"
 
@@ -100,9 +117,10 @@ CONF
 
 cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
-work=$1 layout=$2 probe=$3 polkitd=$4 timedated=$5 callers=$6
+work=$1 layout=$2 probe=$3 polkitd=$4 timedated=$5 callers=$6 pids=$7
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT  # the bus and the services
 
-mount -t proc proc /proc
+[ -z "$pids" ] || mount -t proc proc /proc
 mount -t tmpfs -o mode=755 real-polkit /run  # the machine's bus, logind and journal out of reach
 mkdir -p /run/dbus /run/systemd/sessions /run/systemd/users
 mount --bind "$work/passwd" /etc/passwd
@@ -194,7 +212,7 @@ INSIDE
 # one write. The test then enters them as the namespace's root.
 (
     echo "$BASHPID" > "$cgroup/cgroup.procs"
-    exec unshare --user --mount --net --pid --cgroup --fork --kill-child -- sleep 600
+    exec unshare --user --mount --net $pids --cgroup --fork --kill-child -- sleep 600
 ) &
 ns=$!
 for _ in $(seq 500); do
@@ -214,8 +232,8 @@ status=0
 (
     # Inside the test's cgroup too, so that the callers can be moved into their scopes from there.
     echo "$BASHPID" > "$cgroup/cgroup.procs"
-    exec nsenter --target "$holder" --user --mount --net --pid --cgroup -- \
-        bash "$work/inside.sh" "$work" "$layout" "$probe" "$polkitd" "$timedated" "$callers"
+    exec nsenter --target "$holder" --user --mount --net $pids --cgroup -- \
+        bash "$work/inside.sh" "$work" "$layout" "$probe" "$polkitd" "$timedated" "$callers" "$pids"
 ) > "$work/results" 2> "$work/inside.log" || status=$?
 kill -KILL "$ns"  # unshare ignores SIGTERM while it waits; its child dies with it
 wait "$ns" 2>/dev/null || true
