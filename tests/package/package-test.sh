@@ -22,7 +22,12 @@ depends=$(field "$program" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libsystemd0 libjpeg62-turbo libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
     echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
-field "$program" Recommends | grep -q qt6-wayland || fail "Recommends lacks qt6-wayland: $(field "$program" Recommends)"
+for recommended in qt6-wayland polkitd; do
+    field "$program" Recommends | grep -q "$recommended" || fail "Recommends lacks $recommended: $(field "$program" Recommends)"
+done
+[ "$(field "$program" Section)" = net ] || fail "program section: $(field "$program" Section)"
+[ "$(field "$right" Section)" = admin ] || fail "clock-right section: $(field "$right" Section)"
+[ "$(field "$right" Multi-Arch)" = foreign ] || fail "clock-right Multi-Arch: $(field "$right" Multi-Arch)"
 field "$right" Depends | grep -q "^internet-time-sync, polkitd" || fail "clock-right Depends: $(field "$right" Depends)"
 
 files() { dpkg-deb -c "$1" | awk '{print $6}' | grep -v '/$' | sort; }
@@ -30,7 +35,7 @@ files "$program" > "$work/program.list"
 cat > "$work/program.expected" <<'LIST'
 ./usr/bin/internet-time-sync
 ./usr/share/applications/com.example.InternetTimeSync.desktop
-./usr/share/doc/internet-time-sync/README
+./usr/share/doc/internet-time-sync/README.gz
 ./usr/share/doc/internet-time-sync/changelog.gz
 ./usr/share/doc/internet-time-sync/copyright
 ./usr/share/icons/hicolor/128x128/apps/internet-time-sync.png
