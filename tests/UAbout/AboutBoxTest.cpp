@@ -140,10 +140,12 @@ TEST_F(AboutBoxTest, AsLaidOut)
 TEST_F(AboutBoxTest, TheStripIsBlueAndTheTextRunsInFromTheRightOnePixelPerTick)
 {
     TAboutBox dialog;
+    TepRunStr& strip = *dialog.epRunStr1;
+    // The test ticks by hand, from before the dialog shows: a slow machine (an emulated one) could
+    // otherwise see a tick of the timer's own while the window is exposed.
+    strip.findChild<TTimer*>()->SetEnabled(false);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    TepRunStr& strip = *dialog.epRunStr1;
-    strip.findChild<TTimer*>()->SetEnabled(false);  // the test ticks by hand
     EXPECT_EQ(LeftmostText(strip), -1) << "nothing shows before the first tick";
     EXPECT_NE(strip.grab().toImage().pixelColor(0, 0), strip.palette().color(QPalette::Base));
 
