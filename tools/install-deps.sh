@@ -53,16 +53,7 @@ for package in $packages; do
     [ "$status" = "installed" ] || missing="$missing $package"
 done
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "Please run as root: $*" >&2
-        exit 1
-    fi
-}
+. "$top/tools/as-root.sh"
 
 if [ -n "$missing" ]; then
     echo "Installing:$missing"

@@ -14,16 +14,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/i386
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "Please run as root: $*" >&2
-        exit 1
-    fi
-}
+. "$top/tools/as-root.sh"
 
 # The native tools and test helpers first (Xvfb, the namespaces, chronyd's files), then the i386
 # side: what the program and its tests link, Qt's platform plugins, and the emulator.
