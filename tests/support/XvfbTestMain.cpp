@@ -20,9 +20,12 @@ XvfbDisplay* TestDisplay()
 
 int RunTestsOnXvfb(int argc, char** argv, TWindowManager windowManager)
 {
+    // Listing the tests needs no display (a package build, which lists every program's tests, has
+    // none). Read before GoogleTest takes its flags out of the command line.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
     PrepareTestProgram(argc, argv);
-    // Listing the tests needs no display.
-    const bool listing = argc > 1 && QByteArray(argv[1]).startsWith("--gtest_list_tests");
     const auto xvfb = listing ? nullptr : std::make_unique<XvfbDisplay>();
     display = xvfb.get();
     qputenv("QT_QPA_PLATFORM", xvfb ? "xcb" : "offscreen");
