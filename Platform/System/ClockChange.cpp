@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-// The Win32 call as the spec's callers know it: no password prompt, nothing to abandon it, and
-// the reason for a refusal only as the last error code.
+// The Win32 call as its callers know it: no password prompt, nothing to abandon it, and the reason
+// for a refusal only as the last error code.
 BOOL SetLocalTime(const SYSTEMTIME* time)
 {
     if (time == nullptr) {

@@ -191,8 +191,9 @@ pkcheck_as() {
     as "$1" bash -c 'exec pkcheck --action-id "$0" --process $$ >/dev/null 2>&1' "org.freedesktop.timedate1.$2" \
         && echo 0 || echo $?
 }
+# One line of results: CALLER WAY [LABEL], the label naming the line (the caller by default).
 report() {
-    echo "$1|$2|$(as "$1" "$probe" "$2")|$(pkcheck_as "$1" set-time)|$(pkcheck_as "$1" set-ntp)|$(pkcheck_as "$1" set-timezone)"
+    echo "${3:-$1}|$2|$(as "$1" "$probe" "$2")|$(pkcheck_as "$1" set-time)|$(pkcheck_as "$1" set-ntp)|$(pkcheck_as "$1" set-timezone)"
 }
 
 for caller in member outsider idle remote; do
@@ -205,7 +206,7 @@ kill "$polkit"
 wait "$polkit" || true
 mount --bind "$work/empty" /etc/polkit-1/rules.d
 start_polkitd
-echo "member without the rule|$(as member "$probe" tick)|$(pkcheck_as member set-time)|$(pkcheck_as member set-ntp)|$(pkcheck_as member set-timezone)" | sed 's/|/|tick|/'
+report member tick "member without the rule"
 INSIDE
 
 # The namespaces, held by a process that only waits; the id maps are written from outside, each in
