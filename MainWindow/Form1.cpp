@@ -34,7 +34,8 @@ void TForm1::SynchronizeClock(TSyncStart start)
     Worker->Start({.Host = IdSNTP->Host(),
                    .Port = IdSNTP->Port(),
                    .ReceiveTimeout = IdSNTP->ReceiveTimeout(),
-                   .MayAsk = start == TSyncStart::Click});
+                   .MayAsk = start == TSyncStart::Click,
+                   .Bound = Schedule.StepBound(start)});
 }
 
 void TForm1::SynchronizeClockEnded(const TSyncReport& report)

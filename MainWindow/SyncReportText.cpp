@@ -61,6 +61,10 @@ QString SyncReportText(const TSyncReport& r)
     case TSyncCause::TimeOutOfRange:
         return QStringLiteral("服务器%1的时间 %2 早于 1970 年，本机时钟无法设置为该时间，未采用它的时间。")
             .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), r.ServerTime));
+    case TSyncCause::StepTooLarge:
+        return QStringLiteral("服务器%1的时间与本机时钟相差 %2 秒，超过 %3 秒，且未经认证，自动同步不做这么大的调整；"
+                              "点击“立即同步”即可按它设置时钟。")
+            .arg(server, Seconds(r.StepSeconds), QString::number(MaxUnattendedStepSeconds));
     case TSyncCause::AutomaticSyncOn:
         return QStringLiteral("系统的自动时间同步已开启，时钟由它管理，本程序不能设置"
                               "（服务器与本机时钟相差 %1 秒）。执行“timedatectl set-ntp false”可将时钟交给本程序。")

@@ -6,6 +6,7 @@
 #include "Platform/System/Exception.h"
 #include "Platform/System/LocalTime.h"
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -113,12 +114,12 @@ TSyncReport FailedExchange(const TIdSNTP& sntp)
 
 }  // namespace
 
-TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock)
+TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock, TStepBound bound)
 {
     TSyncReport report;
     try {
         const TDateTime serverTime = sntp.ServerTime();
-        report = serverTime == 0 ? FailedExchange(sntp) : SetClockFromServer(serverTime, clock);
+        report = serverTime == 0 ? FailedExchange(sntp) : SetClockFromServer(serverTime, clock, bound);
     } catch (const EIdSocketError& error) {
         report = Failure(CauseOfSocketError(error.LastError()), QString::fromStdString(error.Message()));
     } catch (const EIdTimeZoneError& error) {
@@ -132,12 +133,16 @@ TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock)
     return report;
 }
 
-TSyncReport SetClockFromServer(TDateTime serverTime, const TClockChangeOptions& clock)
+TSyncReport SetClockFromServer(TDateTime serverTime, const TClockChangeOptions& clock, TStepBound bound)
 {
     TSyncReport report = Failure(TSyncCause::UnexpectedError);
     report.ServerTime = serverTime;
     try {
         report.StepSeconds = (serverTime - Now()) * SecondsPerDay;
+        if (bound == TStepBound::Unattended && std::fabs(report.StepSeconds) > MaxUnattendedStepSeconds) {
+            report.Cause = TSyncCause::StepTooLarge;
+            return report;
+        }
         const TClockChangeResult change = ChangeLocalTime(DateTimeToSystemTime(serverTime), clock);
         if (!change.Changed()) {
             report.Cause = CauseOf(change.Refusal);

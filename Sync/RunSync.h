@@ -6,10 +6,14 @@
 #include "Sync/SyncReport.h"
 #include "Platform/System/ClockChange.h"
 
+// How far a synchronisation may step the clock from a time nobody authenticated: any amount, or
+// at most MaxUnattendedStepSeconds (a tick after the run has set the clock once).
+enum class TStepBound { None, Unattended };
+
 // One exchange with the client's server and, when it gives a time, the clock set to it as `clock`
-// allows. Never throws: every failure ends in a report with its cause.
-TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock);
+// and `bound` allow. Never throws: every failure ends in a report with its cause.
+TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock, TStepBound bound = TStepBound::None);
 
 // From the server's time to the set clock, the time of the success and the next due time. The
-// part of RunSync after the exchange.
-TSyncReport SetClockFromServer(TDateTime serverTime, const TClockChangeOptions& clock);
+// part of RunSync after the exchange. `bound` applies to a time that was not authenticated.
+TSyncReport SetClockFromServer(TDateTime serverTime, const TClockChangeOptions& clock, TStepBound bound);

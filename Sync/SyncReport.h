@@ -33,6 +33,7 @@ enum class TSyncCause {
     ZoneUnreadable,    // this machine's time zone could not be read
     ClockUnreadable,   // this machine's clock could not be read
     TimeOutOfRange,    // the server's time is one the clock cannot hold (before 1970)
+    StepTooLarge,      // a tick would step the clock from an unauthenticated time by more than the bound
     AutomaticSyncOn,   // the system's own time synchronisation owns the clock
     NoRight,           // no right to set the clock
     NotAuthorised,     // asked, the administrator did not authorise it

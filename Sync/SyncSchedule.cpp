@@ -21,6 +21,11 @@ TSyncStart TSyncSchedule::Tick(TDateTime now, std::uint64_t tickMs, const QStrin
     return TSyncStart::Tick;
 }
 
+TStepBound TSyncSchedule::StepBound(TSyncStart start) const
+{
+    return start == TSyncStart::Tick && lastSyncTime_ != 0 ? TStepBound::Unattended : TStepBound::None;
+}
+
 TSyncStart TSyncSchedule::Click()
 {
     if (inFlight_) {
@@ -45,7 +50,8 @@ TSyncStart TSyncSchedule::Finished(const TSyncReport& report, std::uint64_t tick
         ++failuresInARow_;
         retryAt_ = tickMs
             + (report.Cause == TSyncCause::ServerSaysSlowDown ? MaxRetryWaitMs : RetryWaitMs(failuresInARow_));
-        if (report.Cause == TSyncCause::ServerSaysStop)
+        // A step too large for a tick: the next tick would get the same answer.
+        if (report.Cause == TSyncCause::ServerSaysStop || report.Cause == TSyncCause::StepTooLarge)
             stoppedServers_.insert(report.Server);
     }
 

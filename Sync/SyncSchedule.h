@@ -4,6 +4,7 @@
 // of each synchronisation, and starts what it answers.
 #pragma once
 
+#include "Sync/RunSync.h"
 #include "Sync/SyncPeriods.h"
 #include "Sync/SyncReport.h"
 #include "Platform/System/DateTime.h"
@@ -41,6 +42,12 @@ public:
     // Click when a click waited for it, which then starts.
     TSyncStart Finished(const TSyncReport& report, std::uint64_t tickMs);
 
+    // How far the synchronisation `start` may step the clock from a time nobody authenticated: a
+    // tick, once this run has set the clock, at most MaxUnattendedStepSeconds; the first
+    // synchronisation of a run (a machine with no battery-backed clock starts decades off) and a
+    // click, any amount.
+    TStepBound StepBound(TSyncStart start) const;
+
     bool InFlight() const { return inFlight_; }
     bool ClickWaiting() const { return clickWaiting_; }
     // When the clock was last set from a server; 0 until the first success.
@@ -49,8 +56,9 @@ public:
     // timer does not try again.
     int FailuresInARow() const { return failuresInARow_; }
     std::uint64_t RetryAt() const { return retryAt_; }
-    // True when the server said stop (kiss code DENY or RSTR): the timer asks it no more while the
-    // program runs, until a synchronisation with it succeeds.
+    // True when the server said stop (kiss code DENY or RSTR), or its time was too far off for a
+    // tick to set: the timer asks it no more while the program runs, until a synchronisation with
+    // it succeeds (a click's).
     bool SaidStop(const QString& server) const { return stoppedServers_.contains(server); }
 
 private:

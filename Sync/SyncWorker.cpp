@@ -16,7 +16,7 @@ public:
         sntp_->SetHost(request.Host);
         sntp_->SetPort(request.Port);
         sntp_->SetReceiveTimeout(request.ReceiveTimeout);
-        return RunSync(*sntp_, {.MayAsk = request.MayAsk, .Abort = &abort_});
+        return RunSync(*sntp_, {.MayAsk = request.MayAsk, .Abort = &abort_}, request.Bound);
     }
 
 private:

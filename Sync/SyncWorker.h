@@ -7,6 +7,7 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
+#include "Sync/RunSync.h"
 #include "Sync/SyncReport.h"
 #include "Platform/System/AbortSignal.h"
 
@@ -21,6 +22,8 @@ struct TSyncRequest {
     int ReceiveTimeout = TIdSNTP::ReplyTimeoutMs;
     // The user asked for this one: the change of the clock may ask for an administrator's password.
     bool MayAsk = false;
+    // How far a time nobody authenticated may step the clock.
+    TStepBound Bound = TStepBound::None;
 };
 
 class TSyncWorker : public QObject {

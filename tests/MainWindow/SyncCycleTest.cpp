@@ -280,6 +280,39 @@ TEST_F(SyncCycleTest, TheButtonTriesAtOnceAndAClockStepDoesNotShortenTheWait)
     EXPECT_EQ(peer->RequestCount(), 2);
 }
 
+// Once the run has set the clock, a tick never steps it more than 1000 s from a time nobody
+// authenticated; a click does. The first synchronisation of a run (the first test above) may step
+// any amount.
+TEST_F(SyncCycleTest, ATickAfterTheFirstSuccessStepsAtMost1000Seconds)
+{
+    const double second = 1.0 / 86'400;
+    ServerAnswers(ServerTime);
+    Tick();
+    ASSERT_EQ(form.lastReport().Cause, TSyncCause::Synchronised) << "the first tick, six days' step";
+
+    const TDateTime weekLater = ServerTime + SyncPeriodDays;
+    FakeClock::Set(weekLater);
+    ServerAnswers(weekLater + 1001 * second);
+    Tick();
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::StepTooLarge);
+    EXPECT_NEAR(form.lastReport().StepSeconds, 1001, 0.01);
+    EXPECT_EQ(FakeClock::ChangeCount(), 1) << "not set";
+    EXPECT_EQ(Status(), FailureText);
+    FakeClock::AdvanceTicks(MaxRetryWaitMs);
+    Tick();
+    EXPECT_EQ(peer->RequestCount(), 1) << "the timer asks that server no more";
+
+    Click();
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised) << "a click sets it";
+    EXPECT_EQ(FakeClock::ChangeCount(), 2);
+
+    FakeClock::Set(Now() + SyncPeriodDays);
+    ServerAnswers(Now() - 999 * second);
+    Tick();
+    EXPECT_EQ(form.lastReport().Cause, TSyncCause::Synchronised) << "999 s back is within the bound";
+    EXPECT_EQ(FakeClock::ChangeCount(), 3);
+}
+
 TEST_F(SyncCycleTest, TheCheckBoxSwitchesTheTimerAndNothingElse)
 {
     ServerAnswers(ServerTime);

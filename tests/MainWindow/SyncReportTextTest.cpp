@@ -39,6 +39,9 @@ TEST(SyncReportTextTest, EachCauseHasItsOwnText)
         {C::ClockUnreadable, "The clock cannot be read: Value too large for defined data type", 0,
          "无法读取本机的时钟：The clock cannot be read: Value too large for defined data type。"},
         {C::TimeOutOfRange, "", 0, "服务器“pool.ntp.org”的时间 2024-02-26 10:00:00 早于 1970 年，本机时钟无法设置为该时间，未采用它的时间。"},
+        {C::StepTooLarge, "", -1001.25,
+         "服务器“pool.ntp.org”的时间与本机时钟相差 -1001.250 秒，超过 1000 秒，且未经认证，自动同步不做这么大的调整；"
+         "点击“立即同步”即可按它设置时钟。"},
         {C::AutomaticSyncOn, "", 1.5,
          "系统的自动时间同步已开启，时钟由它管理，本程序不能设置（服务器与本机时钟相差 +1.500 秒）。"
          "执行“timedatectl set-ntp false”可将时钟交给本程序。"},

@@ -101,6 +101,8 @@ TEST(SyncScheduleTest, WhenATickStartsOne)
         {"RATE, 1024 s", {C::ServerSaysSlowDown}, 0, 1'024'000, S::Tick},
         {"DENY or RSTR, long after", deny, 7, 1'000'000'000, S::None},
         {"DENY or RSTR, another server, 16 s", deny, 0, 16'000, S::Tick, Other},
+        {"a step too large for a tick, long after", {C::Synchronised, C::StepTooLarge}, 7, 1'000'000'000, S::None},
+        {"a step too large for a tick, another server", {C::Synchronised, C::StepTooLarge}, 7, 16'000, S::Tick, Other},
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +130,24 @@ TEST(SyncScheduleTest, AClickStillAsksAServerThatSaidStopAndASuccessForgetsIt)
     schedule.Finished(Ended(TSyncCause::Synchronised), 2'000);
     EXPECT_FALSE(schedule.SaidStop(Server));
     EXPECT_EQ(schedule.Tick(Today + SyncPeriodDays, 3'000, Server), TSyncStart::Tick) << "due a week later";
+}
+
+// Only a tick after the run's first success is bounded: the first synchronisation of a run may
+// step any amount, and so may a click.
+TEST(SyncScheduleTest, OnlyATickAfterTheRunsFirstSuccessIsBounded)
+{
+    TSyncSchedule schedule;
+    EXPECT_EQ(schedule.StepBound(TSyncStart::Tick), TStepBound::None);
+    schedule.Click();
+    schedule.Finished(Ended(TSyncCause::NoReply), 0);
+    EXPECT_EQ(schedule.StepBound(TSyncStart::Tick), TStepBound::None) << "a failure set nothing";
+
+    schedule.Click();
+    TSyncReport setThenFailed = Ended(TSyncCause::ClockUnreadable);
+    setThenFailed.SyncedAt = Today;  // the clock was set, then could not be read back
+    schedule.Finished(setThenFailed, 1'000);
+    EXPECT_EQ(schedule.StepBound(TSyncStart::Tick), TStepBound::Unattended);
+    EXPECT_EQ(schedule.StepBound(TSyncStart::Click), TStepBound::None);
 }
 
 }  // namespace
