@@ -1,6 +1,7 @@
 #include "Sync/RunSync.h"
 
 #include "Sync/SyncPeriods.h"
+#include "IdSNTP/NtpTimestamp.h"
 #include "Platform/Net/IdException.h"
 #include "Platform/System/DateTime.h"
 #include "Platform/System/Exception.h"
@@ -90,14 +91,14 @@ TSyncReport Failure(TSyncCause cause, const QString& detail = {})
     return report;
 }
 
-TSyncReport FailedExchange(const TIdSNTP& sntp)
+// An exchange that gave no time: `outcome` for the reply `reply`, after a wait of `waitMs`.
+TSyncReport FailedExchange(TSntpOutcome outcome, const SntpPacket& reply, int waitMs)
 {
-    const TSntpOutcome outcome = sntp.LastOutcome();
     QString detail;
     if (outcome == TSntpOutcome::NoReply)
-        detail = QString::number(sntp.ReplyWaitMs() / 1000.0);
+        detail = QString::number(waitMs / 1000.0);
     else if (outcome == TSntpOutcome::KissOfDeath) {
-        const std::string code = KissCode(sntp.LastReply());
+        const std::string code = KissCode(reply);
         switch (KissRequestOf(code)) {
         case TKissRequest::Stop:
             return Failure(TSyncCause::ServerSaysStop, QString::fromStdString(code));
@@ -108,29 +109,79 @@ TSyncReport FailedExchange(const TIdSNTP& sntp)
             break;
         }
     } else if (outcome == TSntpOutcome::StratumTooHigh)
-        detail = QString::number(sntp.LastReply()[SntpField::Stratum]);
+        detail = QString::number(reply[SntpField::Stratum]);
     return Failure(CauseOf(outcome), detail);
+}
+
+TSyncReport FailedExchange(const TNtsClient& nts)
+{
+    const QString detail = QString::fromStdString(nts.Detail());
+    switch (nts.LastOutcome()) {
+    case TNtsOutcome::KeyExchangeFailed:
+        return Failure(TSyncCause::NtsKeyExchangeFailed, detail);
+    case TNtsOutcome::CertificateRejected:
+        return Failure(TSyncCause::NtsCertificateRejected, detail);
+    case TNtsOutcome::NoCommonAlgorithm:
+        return Failure(TSyncCause::NtsNoCommonAlgorithm, detail);
+    case TNtsOutcome::AuthenticationFailed:
+        return Failure(TSyncCause::NtsAuthenticationFailed, detail);
+    case TNtsOutcome::CookieRefused:
+        return Failure(TSyncCause::NtsCookieRefused, detail);
+    case TNtsOutcome::OutsideCertificate: {
+        TSyncReport report = Failure(TSyncCause::NtsOutsideCertificate, detail);
+        const TNtpTimestamp time = ReadTimestamp(nts.LastReply(), SntpField::TransmitTimestamp);
+        report.ServerTime = NtpToLocalTime(time.Seconds, time.Fraction);
+        return report;
+    }
+    case TNtsOutcome::Refused:
+        return FailedExchange(nts.SntpOutcome(), nts.LastReply(), nts.ReplyWaitMs());
+    case TNtsOutcome::None:
+    case TNtsOutcome::Time:
+        break;
+    }
+    return Failure(TSyncCause::UnexpectedError);
+}
+
+// Runs `exchange` (one synchronisation) and turns whatever it throws into the report's cause.
+template <typename Exchange>
+TSyncReport Guarded(Exchange exchange)
+{
+    try {
+        return exchange();
+    } catch (const EIdSocketError& error) {
+        return Failure(CauseOfSocketError(error.LastError()), QString::fromStdString(error.Message()));
+    } catch (const EIdTimeZoneError& error) {
+        return Failure(TSyncCause::ZoneUnreadable, QString::fromStdString(error.Message()));
+    } catch (const EClockError& error) {
+        return Failure(TSyncCause::ClockUnreadable, QString::fromStdString(error.Message()));
+    } catch (...) {
+        return Failure(TSyncCause::UnexpectedError, QString::fromStdString(CurrentExceptionText()));
+    }
 }
 
 }  // namespace
 
 TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock, TStepBound bound)
 {
-    TSyncReport report;
-    try {
+    TSyncReport report = Guarded([&] {
         const TDateTime serverTime = sntp.ServerTime();
-        report = serverTime == 0 ? FailedExchange(sntp) : SetClockFromServer(serverTime, clock, bound);
-    } catch (const EIdSocketError& error) {
-        report = Failure(CauseOfSocketError(error.LastError()), QString::fromStdString(error.Message()));
-    } catch (const EIdTimeZoneError& error) {
-        report = Failure(TSyncCause::ZoneUnreadable, QString::fromStdString(error.Message()));
-    } catch (const EClockError& error) {
-        report = Failure(TSyncCause::ClockUnreadable, QString::fromStdString(error.Message()));
-    } catch (...) {
-        report = Failure(TSyncCause::UnexpectedError, QString::fromStdString(CurrentExceptionText()));
-    }
+        return serverTime == 0 ? FailedExchange(sntp.LastOutcome(), sntp.LastReply(), sntp.ReplyWaitMs())
+                               : SetClockFromServer(serverTime, clock, bound);
+    });
     report.Server = sntp.Host();
     return report;
+}
+
+TSyncReport RunNtsSync(TNtsClient& nts, const TClockChangeOptions& clock, TStepBound bound)
+{
+    return Guarded([&] {
+        const TDateTime serverTime = nts.ServerTime();
+        if (serverTime == 0)
+            return FailedExchange(nts);
+        TSyncReport report = SetClockFromServer(serverTime, clock, nts.Authenticated() ? TStepBound::None : bound);
+        report.Authenticated = nts.Authenticated();
+        return report;
+    });
 }
 
 TSyncReport SetClockFromServer(TDateTime serverTime, const TClockChangeOptions& clock, TStepBound bound)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "IdSNTP/IdSNTP.h"
+#include "Nts/NtsClient.h"
 #include "Sync/SyncReport.h"
 #include "Platform/System/ClockChange.h"
 
@@ -13,6 +14,11 @@ enum class TStepBound { None, Unattended };
 // One exchange with the client's server and, when it gives a time, the clock set to it as `clock`
 // and `bound` allow. Never throws: every failure ends in a report with its cause.
 TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock, TStepBound bound = TStepBound::None);
+
+// The same with the NTS client: one key exchange and one authenticated exchange with the server it
+// names. An authenticated time is not bounded; one accepted under a certificate that this clock
+// finds out of date is.
+TSyncReport RunNtsSync(TNtsClient& nts, const TClockChangeOptions& clock, TStepBound bound);
 
 // From the server's time to the set clock, the time of the success and the next due time. The
 // part of RunSync after the exchange. `bound` applies to a time that was not authenticated.

@@ -2,26 +2,42 @@
 
 #include "Sync/RunSync.h"
 
-// The worker thread's side: the SNTP client of its own, kept from one synchronisation to the next
-// so that its socket keeps its local port.
+// The worker thread's side: the SNTP and NTS clients of its own, kept from one synchronisation to
+// the next so that their sockets keep their local ports.
 class TSyncWorker::TRunner : public QObject {
 public:
-    explicit TRunner(const TAbortSignal& abort) : abort_(abort), sntp_(new TIdSNTP(this))
+    explicit TRunner(const TAbortSignal& abort) : abort_(abort), sntp_(new TIdSNTP(this)), nts_(new TNtsClient(this))
     {
         sntp_->SetAbortSignal(&abort_);
+        nts_->SetAbortSignal(&abort_);
     }
 
     TSyncReport Run(const TSyncRequest& request)
     {
-        sntp_->SetHost(request.Host);
-        sntp_->SetPort(request.Port);
-        sntp_->SetReceiveTimeout(request.ReceiveTimeout);
-        return RunSync(*sntp_, {.MayAsk = request.MayAsk, .Abort = &abort_}, request.Bound);
+        const TClockChangeOptions clock{.MayAsk = request.MayAsk, .Abort = &abort_};
+        if (!IsNtsServer(request.Host)) {
+            sntp_->SetHost(request.Host);
+            sntp_->SetPort(request.Port);
+            sntp_->SetReceiveTimeout(request.ReceiveTimeout);
+            return RunSync(*sntp_, clock, request.Bound);
+        }
+        // Named nts://: NTS or nothing, never plain SNTP behind the user's back.
+        TSyncReport report;
+        if (const std::optional<TNtsServerAddress> server = ParseNtsServer(request.Host)) {
+            nts_->SetServer(*server);
+            nts_->SetReceiveTimeout(request.ReceiveTimeout);
+            report = RunNtsSync(*nts_, clock, request.Bound);
+        } else {
+            report.Cause = TSyncCause::BadServerAddress;
+        }
+        report.Server = request.Host;
+        return report;
     }
 
 private:
     const TAbortSignal& abort_;
     TIdSNTP* sntp_;
+    TNtsClient* nts_;
 };
 
 TSyncWorker::TSyncWorker(QObject* parent) : QObject(parent), runner_(new TRunner(abort_))

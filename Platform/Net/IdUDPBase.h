@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Net/IdPeer.h"
+#include "Platform/Net/SocketAddress.h"
 #include "Platform/System/AbortSignal.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@
 #include <vector>
 
 using TIdBytes = std::vector<std::uint8_t>;
-using TIdDeadline = std::chrono::steady_clock::time_point;
 
 class TIdUDPBase : public QObject {
     Q_OBJECT

@@ -15,7 +15,7 @@
 
 #include <array>
 
-ChronydServer::ChronydServer()
+ChronydServer::ChronydServer(const QString& extraConfig, bool keyExchange)
 {
     const QString chronyd = QStringLiteral(CHRONYD_PATH);
     if (!QFileInfo(chronyd).isExecutable()) {
@@ -33,8 +33,9 @@ ChronydServer::ChronydServer()
                               "bindcmdaddress /\n"
                               "pidfile %1/chronyd.pid\n"
                               "driftfile %1/drift\n")
-                   .arg(directory_.path())
-                   .toUtf8());
+                       .arg(directory_.path())
+                       .toUtf8()
+                   + extraConfig.toUtf8());
     file.close();
 
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -48,7 +49,7 @@ ChronydServer::ChronydServer()
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 10'000 && process_.state() == QProcess::Running) {
-        if (Answers()) {
+        if (Answers() && (!keyExchange || TakesConnections())) {
             ready_ = true;
             return;
         }
@@ -83,4 +84,16 @@ bool ChronydServer::Answers() const
     const bool answered = poll(&waiting, 1, 200) > 0;
     close(probe);
     return answered;
+}
+
+bool ChronydServer::TakesConnections()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(4460);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(probe, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0;
+    close(probe);
+    return connected;
 }

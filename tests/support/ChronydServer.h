@@ -7,7 +7,9 @@
 
 class ChronydServer {
 public:
-    ChronydServer();
+    // `extraConfig`: lines added to the configuration. With `keyExchange`, ready only once the NTS
+    // key exchange also takes connections on 127.0.0.1:4460.
+    explicit ChronydServer(const QString& extraConfig = {}, bool keyExchange = false);
     ~ChronydServer();
 
     // True once it answers SNTP requests; otherwise Problem() says why.
@@ -16,6 +18,7 @@ public:
 
 private:
     bool Answers() const;
+    static bool TakesConnections();
 
     QTemporaryDir directory_;
     QProcess process_;

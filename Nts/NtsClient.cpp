@@ -1,0 +1,219 @@
+#include "Nts/NtsClient.h"
+
+#include "IdSNTP/IdSNTP.h"
+#include "IdSNTP/NtpTimestamp.h"
+#include "Nts/CertificateValidity.h"
+#include "Nts/NtsKeRecords.h"
+#include "Nts/NtsPacket.h"
+#include "Platform/Net/AesSivCmac256.h"
+#include "Platform/Net/IdStack.h"
+#include "Platform/Net/TlsClient.h"
+#include "Platform/System/RandomBytes.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double SecondsPerDay = 86'400.0;
+
+// The receive buffer: an NTS reply with a few cookies is a few hundred bytes.
+constexpr int ReplyBufferSize = 4096;
+
+class TSivKey : public TNtsAead {
+public:
+    explicit TSivKey(TNtsByteSpan key) : cipher_(key) {}
+    TNtsBytes Seal(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan plaintext) const override
+    {
+        return cipher_.Seal(nonce, associated, plaintext);
+    }
+    std::optional<TNtsBytes> Open(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan ciphertext) const override
+    {
+        return cipher_.Open(nonce, associated, ciphertext);
+    }
+
+private:
+    TAesSivCmac256 cipher_;
+};
+
+// Seconds since 1970 in UTC: the clock's local time with the zone's bias, and an NTP timestamp.
+std::int64_t UnixSecondsOfLocal(TDateTime local)
+{
+    return static_cast<std::int64_t>(std::floor((local + UtcBiasDays() - UnixEpochDateTime) * SecondsPerDay));
+}
+std::int64_t UnixSecondsOf(TNtpTimestamp timestamp)
+{
+    return static_cast<std::int64_t>(std::floor((NtpToDateTime(timestamp, 0) - UnixEpochDateTime) * SecondsPerDay));
+}
+
+TNtsOutcome OutcomeOf(TTlsFailure failure)
+{
+    return failure == TTlsFailure::NoCommonProtocol ? TNtsOutcome::NoCommonAlgorithm : TNtsOutcome::KeyExchangeFailed;
+}
+
+}  // namespace
+
+// What the key exchange gave: the two keys, the cookies, the time server, and the certificates'
+// periods when one of them does not cover the clock.
+struct TNtsClient::TKeys {
+    std::unique_ptr<TSivKey> ClientToServer;
+    std::unique_ptr<TSivKey> ServerToClient;
+    std::vector<TNtsBytes> Cookies;
+    QString Host;
+    int Port = TIdSNTP::NtpPort;
+    std::vector<TCertificateValidity> PeriodsMissingTheClock;
+    std::vector<TCertificateValidity> Periods;
+};
+
+TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner)
+{
+    SetReceiveTimeout(TIdSNTP::ReplyTimeoutMs);
+}
+
+int TNtsClient::ReplyWaitMs() const
+{
+    return ReceiveTimeout() > 0 ? ReceiveTimeout() : TIdSNTP::ReplyTimeoutMs;
+}
+
+TDateTime TNtsClient::Fail(TNtsOutcome outcome, const std::string& detail)
+{
+    lastOutcome_ = outcome;
+    detail_ = detail;
+    return 0;
+}
+
+TDateTime TNtsClient::ServerTime()
+{
+    lastOutcome_ = TNtsOutcome::None;
+    sntpOutcome_ = TSntpOutcome::None;
+    authenticated_ = false;
+    detail_.clear();
+    requestBytes_.clear();
+    replyBytes_.clear();
+
+    std::vector<TIdPeer> peers = TIdStack::Resolve(server_.Host, AbortSignal());
+    for (TIdPeer& peer : peers)
+        peer.Port = static_cast<std::uint16_t>(server_.Port);
+
+    TKeys keys;
+    try {
+        TTlsClient tls(AbortSignal());
+        const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(KeyExchangeTimeoutMs);
+        tls.Connect(peers, server_.Host.toStdString(), NtsKe::Alpn, deadline);
+
+        // Nothing is sent to a server whose certificate fails; its periods are judged below.
+        const TTlsPeerCheck check = tls.CheckPeer();
+        if (!check.Trusted || !check.NameMatches)
+            return Fail(TNtsOutcome::CertificateRejected, check.Problem);
+        const std::int64_t now = UnixSecondsOfLocal(Now());
+        for (const std::vector<std::uint8_t>& der : check.Certificates) {
+            const std::optional<TCertificateValidity> period = ReadCertificateValidity(der);
+            if (!period)
+                return Fail(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");
+            keys.Periods.push_back(*period);
+            if (!period->Covers(now))
+                keys.PeriodsMissingTheClock.push_back(*period);
+        }
+
+        tls.Send(BuildNtsKeRequest(), deadline);
+        TNtsBytes received;
+        TNtsKeResponse response;
+        while (response.Outcome == TNtsKeOutcome::Incomplete) {
+            const std::vector<std::uint8_t> more = tls.Receive(deadline);
+            if (more.empty())
+                return Fail(TNtsOutcome::KeyExchangeFailed, NtsKeOutcomeText(response));
+            Append(received, more);
+            response = ParseNtsKeResponse(received);
+        }
+        switch (response.Outcome) {
+        case TNtsKeOutcome::Agreed:
+            break;
+        case TNtsKeOutcome::NoCommonProtocol:
+        case TNtsKeOutcome::NoCommonAlgorithm:
+            return Fail(TNtsOutcome::NoCommonAlgorithm, NtsKeOutcomeText(response));
+        default:
+            return Fail(TNtsOutcome::KeyExchangeFailed, NtsKeOutcomeText(response));
+        }
+        keys.ClientToServer = std::make_unique<TSivKey>(
+            tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ClientToServer), TAesSivCmac256::KeySize));
+        keys.ServerToClient = std::make_unique<TSivKey>(
+            tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ServerToClient), TAesSivCmac256::KeySize));
+        keys.Cookies = std::move(response.Cookies);
+        keys.Host = response.Server.empty() ? server_.Host : QString::fromStdString(response.Server);
+        keys.Port = response.Port.value_or(TIdSNTP::NtpPort);
+    } catch (const ETlsError& error) {
+        return Fail(OutcomeOf(error.Failure()), error.Message());
+    }
+    return ExchangeTime(keys);
+}
+
+TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
+{
+    SetHost(keys.Host);
+    SetPort(keys.Port);
+    const TNtsBytes uniqueId = RandomBytes(NtsUniqueIdSize);
+    const TNtsBytes transmitBytes = RandomBytes(8);
+    // A random transmit time: the server echoes it, and it tells an observer nothing of our clock.
+    const TNtpTimestamp transmit{ReadUint16(transmitBytes, 0) * 65'536u + ReadUint16(transmitBytes, 2),
+                                 ReadUint16(transmitBytes, 4) * 65'536u + ReadUint16(transmitBytes, 6)};
+    requestBytes_ = BuildNtsRequest(transmit, uniqueId, keys.Cookies.front(), RandomBytes(NtsNonceSize), *keys.ClientToServer);
+    const SntpPacket requestHeader = NtsRequestHeader(requestBytes_);
+
+    SetBufferSize(ReplyBufferSize);
+    DiscardPending();
+    SendBuffer(requestBytes_);
+
+    const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs());
+    bool forged = false;
+    for (;;) {
+        std::optional<TIdBytes> datagram;
+        try {
+            datagram = ReceiveBuffer(deadline);
+        } catch (const EIdSocketError& error) {
+            if (error.LastError() != Id_WSAEMSGSIZE)
+                throw;
+            continue;  // too long for any reply of ours: dropped like any other stranger's datagram
+        }
+        if (!datagram) {
+            if (forged)
+                return Fail(TNtsOutcome::AuthenticationFailed);
+            sntpOutcome_ = TSntpOutcome::NoReply;
+            return Fail(TNtsOutcome::Refused);
+        }
+        const TNtsReply reply = ReadNtsReply(*datagram, requestHeader, uniqueId, *keys.ServerToClient);
+        switch (reply.Kind) {
+        case TNtsReplyKind::NotOurs:
+        case TNtsReplyKind::Unauthenticated:
+            continue;  // anyone could have sent it: the wait goes on
+        case TNtsReplyKind::AuthenticationFailed:
+            forged = true;  // remembered, in case no authentic reply follows
+            continue;
+        case TNtsReplyKind::CookieRefused:
+            lastReply_ = reply.Header;
+            return Fail(TNtsOutcome::CookieRefused, "NTSN");
+        case TNtsReplyKind::Authentic:
+            break;
+        }
+        // New cookies in reply.Cookies are not kept: the next synchronisation makes its own exchange.
+        lastReply_ = reply.Header;
+        replyBytes_ = *datagram;
+        sntpOutcome_ = JudgeSntpReply(reply.Header);
+        if (sntpOutcome_ != TSntpOutcome::Time)
+            return Fail(TNtsOutcome::Refused);
+        const TNtpTimestamp time = ReadTimestamp(reply.Header, SntpField::TransmitTimestamp);
+        if (!keys.PeriodsMissingTheClock.empty()) {
+            // The clock is far off, or a certificate really has expired: the time counts only when
+            // every period covers it, and even then as not authenticated.
+            const std::int64_t serverSeconds = UnixSecondsOf(time);
+            for (const TCertificateValidity& period : keys.Periods) {
+                if (!period.Covers(serverSeconds))
+                    return Fail(TNtsOutcome::OutsideCertificate);
+            }
+        } else {
+            authenticated_ = true;
+        }
+        lastOutcome_ = TNtsOutcome::Time;
+        return NtpToLocalTime(time.Seconds, time.Fraction);
+    }
+}

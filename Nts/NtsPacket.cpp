@@ -1,0 +1,159 @@
+#include "Nts/NtsPacket.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t FieldHeaderSize = 4;
+
+std::size_t Padded(std::size_t length)
+{
+    return (length + 3) / 4 * 4;
+}
+
+void AppendField(TNtsBytes& bytes, std::uint16_t type, TNtsByteSpan body)
+{
+    AppendUint16(bytes, type);
+    AppendUint16(bytes, static_cast<std::uint16_t>(FieldHeaderSize + Padded(body.size())));
+    Append(bytes, body);
+    bytes.resize(bytes.size() + Padded(body.size()) - body.size(), 0);
+}
+
+// One extension field of a datagram: where it starts, its type and its body (padding included).
+struct TField {
+    std::size_t Offset;
+    std::uint16_t Type;
+    TNtsByteSpan Body;
+};
+
+// The extension fields after the header, or nullopt when the bytes after it are not whole fields
+// (RFC 7822: each a multiple of four bytes, at least 16). A legacy MAC after the fields is no part
+// of an NTS reply.
+std::optional<std::vector<TField>> SplitFields(TNtsByteSpan bytes, std::size_t offset)
+{
+    std::vector<TField> fields;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < FieldHeaderSize)
+            return std::nullopt;
+        const std::size_t length = ReadUint16(bytes, offset + 2);
+        if (length < 16 || length % 4 != 0 || length > bytes.size() - offset)
+            return std::nullopt;
+        fields.push_back({offset, ReadUint16(bytes, offset), bytes.subspan(offset + FieldHeaderSize, length - FieldHeaderSize)});
+        offset += length;
+    }
+    return fields;
+}
+
+// The encrypted fields inside an authenticator hold no header and may be shorter than 16 bytes.
+std::optional<std::vector<TField>> SplitInnerFields(TNtsByteSpan bytes)
+{
+    std::vector<TField> fields;
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < FieldHeaderSize)
+            return std::nullopt;
+        const std::size_t length = ReadUint16(bytes, offset + 2);
+        if (length < FieldHeaderSize || length % 4 != 0 || length > bytes.size() - offset)
+            return std::nullopt;
+        fields.push_back({offset, ReadUint16(bytes, offset), bytes.subspan(offset + FieldHeaderSize, length - FieldHeaderSize)});
+        offset += length;
+    }
+    return fields;
+}
+
+// The authenticator's body: the nonce and the ciphertext, each padded to four bytes, then padding.
+struct TAuthenticator {
+    TNtsByteSpan Nonce;
+    TNtsByteSpan Ciphertext;
+};
+std::optional<TAuthenticator> ReadAuthenticator(TNtsByteSpan body)
+{
+    if (body.size() < 4)
+        return std::nullopt;
+    const std::size_t nonceLength = ReadUint16(body, 0);
+    const std::size_t ciphertextLength = ReadUint16(body, 2);
+    if (nonceLength == 0 || Padded(nonceLength) + Padded(ciphertextLength) > body.size() - 4)
+        return std::nullopt;
+    return TAuthenticator{body.subspan(4, nonceLength), body.subspan(4 + Padded(nonceLength), ciphertextLength)};
+}
+
+bool SameBytes(TNtsByteSpan a, TNtsByteSpan b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace
+
+TNtsBytes BuildNtsRequest(TNtpTimestamp transmit, TNtsByteSpan uniqueId, TNtsByteSpan cookie, TNtsByteSpan nonce,
+                          const TNtsAead& clientToServer)
+{
+    SntpPacket header = BuildSntpRequest(transmit);
+    header[SntpField::LeapVersionMode] = NtpV4ClientHeader;
+    TNtsBytes request(header.begin(), header.end());
+    AppendField(request, NtsField::UniqueIdentifier, uniqueId);
+    AppendField(request, NtsField::Cookie, cookie);
+
+    const TNtsBytes ciphertext = clientToServer.Seal(nonce, request, {});
+    TNtsBytes body;
+    AppendUint16(body, static_cast<std::uint16_t>(nonce.size()));
+    AppendUint16(body, static_cast<std::uint16_t>(ciphertext.size()));
+    Append(body, nonce);
+    body.resize(4 + Padded(nonce.size()), 0);
+    Append(body, ciphertext);
+    body.resize(4 + Padded(nonce.size()) + Padded(ciphertext.size()), 0);
+    AppendField(request, NtsField::Authenticator, body);
+    return request;
+}
+
+SntpPacket NtsRequestHeader(TNtsByteSpan request)
+{
+    SntpPacket header{};
+    std::copy_n(request.begin(), std::min(request.size(), SntpPacketSize), header.begin());
+    return header;
+}
+
+TNtsReply ReadNtsReply(TNtsByteSpan datagram, const SntpPacket& requestHeader, TNtsByteSpan uniqueId,
+                       const TNtsAead& serverToClient)
+{
+    TNtsReply reply;
+    if (datagram.size() < SntpPacketSize)
+        return reply;
+    SntpPacket header{};
+    std::copy_n(datagram.begin(), SntpPacketSize, header.begin());
+    if (!AnswersRequest(header, requestHeader))
+        return reply;
+    const std::optional<std::vector<TField>> fields = SplitFields(datagram, SntpPacketSize);
+    if (!fields)
+        return reply;
+
+    // Our identifier, before any authenticator, so that the authenticator covers it.
+    const auto authenticator = std::find_if(fields->begin(), fields->end(),
+                                            [](const TField& f) { return f.Type == NtsField::Authenticator; });
+    const auto identifier = std::find_if(fields->begin(), authenticator,
+                                         [](const TField& f) { return f.Type == NtsField::UniqueIdentifier; });
+    if (identifier == authenticator || !SameBytes(identifier->Body, uniqueId))
+        return reply;
+    reply.Header = header;
+
+    if (authenticator == fields->end()) {
+        const bool nak = header[SntpField::Stratum] == 0 && KissCode(header) == "NTSN";
+        reply.Kind = nak ? TNtsReplyKind::CookieRefused : TNtsReplyKind::Unauthenticated;
+        return reply;
+    }
+    reply.Kind = TNtsReplyKind::AuthenticationFailed;
+    const std::optional<TAuthenticator> sealed = ReadAuthenticator(authenticator->Body);
+    if (!sealed)
+        return reply;
+    const std::optional<TNtsBytes> plaintext
+        = serverToClient.Open(sealed->Nonce, datagram.first(authenticator->Offset), sealed->Ciphertext);
+    if (!plaintext)
+        return reply;
+    reply.Kind = TNtsReplyKind::Authentic;
+    if (const auto inner = SplitInnerFields(*plaintext)) {
+        for (const TField& field : *inner) {
+            if (field.Type == NtsField::Cookie)
+                reply.Cookies.emplace_back(field.Body.begin(), field.Body.end());
+        }
+    }
+    return reply;
+}

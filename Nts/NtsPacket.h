@@ -1,0 +1,61 @@
+// The NTS-protected time request and its reply (RFC 8915, section 5): the 48-byte NTPv4 header,
+// then extension fields (RFC 7822): the Unique Identifier, one cookie, and the authenticator, whose
+// AEAD covers the header and every field before it. The reply echoes the identifier and carries its
+// new cookies encrypted inside its authenticator.
+#pragma once
+
+#include "IdSNTP/SntpPacket.h"
+#include "Nts/NtsBytes.h"
+
+#include <optional>
+
+namespace NtsField {
+inline constexpr std::uint16_t UniqueIdentifier = 0x0104;
+inline constexpr std::uint16_t Cookie = 0x0204;
+inline constexpr std::uint16_t CookiePlaceholder = 0x0304;
+inline constexpr std::uint16_t Authenticator = 0x0404;
+}  // namespace NtsField
+
+inline constexpr std::size_t NtsUniqueIdSize = 32;
+inline constexpr std::size_t NtsNonceSize = 16;
+
+// Leap Indicator 0, Version 4, Mode 3 (client).
+inline constexpr std::uint8_t NtpV4ClientHeader = 0x23;
+
+// The AEAD of one direction's key. Seal returns the ciphertext as the extension field carries it
+// (for AES-SIV, the synthetic IV and then the encrypted bytes); Open returns the plaintext, or
+// nullopt when the ciphertext does not authenticate.
+class TNtsAead {
+public:
+    virtual ~TNtsAead() = default;
+    virtual TNtsBytes Seal(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan plaintext) const = 0;
+    virtual std::optional<TNtsBytes> Open(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan ciphertext) const = 0;
+};
+
+// The request: the NTPv4 client header with `transmit`, then the identifier, the cookie and the
+// authenticator over them with `nonce` (nothing encrypted), sealed with the client-to-server key.
+TNtsBytes BuildNtsRequest(TNtpTimestamp transmit, TNtsByteSpan uniqueId, TNtsByteSpan cookie, TNtsByteSpan nonce,
+                          const TNtsAead& clientToServer);
+
+// The request's first 48 bytes: what a reply's Originate Timestamp must echo.
+SntpPacket NtsRequestHeader(TNtsByteSpan request);
+
+// What a datagram from the time server is to the request with `uniqueId` and `requestHeader`.
+enum class TNtsReplyKind {
+    NotOurs,               // too short, malformed, or for another request (origin or identifier): dropped
+    Unauthenticated,       // ours by its identifier but without an authenticator (a forged kiss code): dropped
+    CookieRefused,         // kiss code NTSN with our identifier: the server could not use the cookie
+    AuthenticationFailed,  // ours by its identifier, and its authenticator does not verify
+    Authentic,             // the authenticator verifies over the header and our identifier
+};
+
+struct TNtsReply {
+    TNtsReplyKind Kind = TNtsReplyKind::NotOurs;
+    SntpPacket Header{};             // for every kind but NotOurs
+    std::vector<TNtsBytes> Cookies;  // the new cookies the authentic reply carried, encrypted
+};
+
+// Reads a datagram with the server-to-client key. Only the header and the fields before the
+// authenticator are authenticated; fields after it are not read.
+TNtsReply ReadNtsReply(TNtsByteSpan datagram, const SntpPacket& requestHeader, TNtsByteSpan uniqueId,
+                       const TNtsAead& serverToClient);

@@ -1,0 +1,63 @@
+#include "Platform/Net/AesSivCmac256.h"
+
+#include "Platform/Net/GnuTls.h"
+
+namespace {
+
+gnutls_aead_cipher_hd_t Handle(void* handle)
+{
+    return static_cast<gnutls_aead_cipher_hd_t>(handle);
+}
+
+}  // namespace
+
+TAesSivCmac256::TAesSivCmac256(std::span<const std::uint8_t> key)
+{
+    const TGnuTls& tls = TGnuTls::Get();
+    if (key.size() != KeySize)
+        throw ETlsUnavailable("AES-SIV-CMAC-256 takes a 32-byte key");
+    // The datum names the key without taking it; GnuTLS copies it into the cipher's state.
+    gnutls_datum_t datum{const_cast<unsigned char*>(key.data()), static_cast<unsigned>(key.size())};
+    gnutls_aead_cipher_hd_t handle = nullptr;
+    const int result = tls.gnutls_aead_cipher_init(&handle, GNUTLS_CIPHER_AES_128_SIV, &datum);
+    if (result < 0)
+        throw ETlsUnavailable(std::string("AES-SIV-CMAC-256: ") + tls.gnutls_strerror(result));
+    handle_ = handle;
+}
+
+TAesSivCmac256::~TAesSivCmac256()
+{
+    if (handle_ != nullptr)
+        TGnuTls::Get().gnutls_aead_cipher_deinit(Handle(handle_));
+}
+
+std::vector<std::uint8_t> TAesSivCmac256::Seal(std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
+                                               std::span<const std::uint8_t> plaintext) const
+{
+    std::vector<std::uint8_t> sealed(plaintext.size() + TagSize);
+    std::size_t size = sealed.size();
+    const int result = TGnuTls::Get().gnutls_aead_cipher_encrypt(Handle(handle_), nonce.data(), nonce.size(),
+                                                                 associated.data(), associated.size(), TagSize,
+                                                                 plaintext.data(), plaintext.size(), sealed.data(), &size);
+    if (result < 0)
+        throw ETlsUnavailable(std::string("AES-SIV-CMAC-256: ") + TGnuTls::Get().gnutls_strerror(result));
+    sealed.resize(size);
+    return sealed;
+}
+
+std::optional<std::vector<std::uint8_t>> TAesSivCmac256::Open(std::span<const std::uint8_t> nonce,
+                                                              std::span<const std::uint8_t> associated,
+                                                              std::span<const std::uint8_t> ciphertext) const
+{
+    if (ciphertext.size() < TagSize || nonce.empty())
+        return std::nullopt;
+    std::vector<std::uint8_t> plaintext(ciphertext.size());
+    std::size_t size = plaintext.size();
+    const int result = TGnuTls::Get().gnutls_aead_cipher_decrypt(Handle(handle_), nonce.data(), nonce.size(),
+                                                                 associated.data(), associated.size(), TagSize,
+                                                                 ciphertext.data(), ciphertext.size(), plaintext.data(), &size);
+    if (result < 0)
+        return std::nullopt;
+    plaintext.resize(size);
+    return plaintext;
+}

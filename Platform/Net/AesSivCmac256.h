@@ -1,0 +1,30 @@
+// AEAD_AES_SIV_CMAC_256 (RFC 5297) with one 32-byte key, through GnuTLS: the seal puts the 16-byte
+// synthetic IV before the ciphertext, as NTS carries it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+class TAesSivCmac256 {
+public:
+    static constexpr std::size_t KeySize = 32;
+    static constexpr std::size_t TagSize = 16;
+
+    // Throws ETlsUnavailable when GnuTLS cannot be loaded or has no AES-SIV.
+    explicit TAesSivCmac256(std::span<const std::uint8_t> key);
+    ~TAesSivCmac256();
+    TAesSivCmac256(const TAesSivCmac256&) = delete;
+    TAesSivCmac256& operator=(const TAesSivCmac256&) = delete;
+
+    std::vector<std::uint8_t> Seal(std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
+                                   std::span<const std::uint8_t> plaintext) const;
+    // Nullopt when the ciphertext does not authenticate.
+    std::optional<std::vector<std::uint8_t>> Open(std::span<const std::uint8_t> nonce,
+                                                  std::span<const std::uint8_t> associated,
+                                                  std::span<const std::uint8_t> ciphertext) const;
+
+private:
+    void* handle_ = nullptr;  // gnutls_aead_cipher_hd_t
+};

@@ -1,0 +1,84 @@
+// A TLS 1.3 client over TCP, for the NTS key exchange: one connection to the first of a host's
+// addresses that takes it, the server's certificate checked against the system's trust store and
+// the host's name, keys exported from the session, and records sent and received. Every wait is
+// non-blocking I/O polled against the caller's deadline and abort signal.
+//
+// The certificates' validity periods are not judged here: the library would judge them by the
+// system clock, which may be the very thing that is wrong. CheckPeer hands the caller the
+// certificates to judge by its own clock and by the time it is about to learn.
+#pragma once
+
+#include "Platform/Net/IdException.h"
+#include "Platform/Net/IdPeer.h"
+#include "Platform/Net/SocketAddress.h"
+#include "Platform/System/AbortSignal.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct gnutls_session_int;
+struct gnutls_certificate_credentials_st;
+
+enum class TTlsFailure {
+    ConnectFailed,      // no address took the connection (refused, unreachable)
+    TimedOut,           // the deadline passed before the connection, the handshake or a record
+    HandshakeFailed,    // the handshake failed: the server's alert or a broken exchange
+    NoCommonProtocol,   // no TLS 1.3, or not the application protocol asked for
+    StreamFailed,       // a record could not be sent or received
+};
+
+class ETlsError : public EIdException {
+public:
+    ETlsError(TTlsFailure failure, const std::string& message) : EIdException(message), failure_(failure) {}
+    TTlsFailure Failure() const { return failure_; }
+
+private:
+    TTlsFailure failure_;
+};
+
+// The server's certificates as the chain check saw them, with no time checks.
+struct TTlsPeerCheck {
+    bool Trusted = false;      // the chain leads to an anchor of the system's trust store
+    bool NameMatches = false;  // the server's certificate names the host
+    std::string Problem;       // what was wrong, when either is false
+    // DER, the server's own first, then the rest it sent, then the trust anchor when one was found.
+    std::vector<std::vector<std::uint8_t>> Certificates;
+};
+
+class TTlsClient {
+public:
+    // Throws ETlsUnavailable when GnuTLS cannot be loaded.
+    explicit TTlsClient(const TAbortSignal* abort = nullptr);
+    ~TTlsClient();
+    TTlsClient(const TTlsClient&) = delete;
+    TTlsClient& operator=(const TTlsClient&) = delete;
+
+    // Connects to the first of `peers` that takes the connection, then completes a TLS 1.3
+    // handshake for `host` (sent as the server's name unless it is an address) offering only the
+    // application protocol `alpn`, all before `deadline`. Throws ETlsError, EAbort.
+    void Connect(const std::vector<TIdPeer>& peers, const std::string& host, std::string_view alpn, TIdDeadline deadline);
+
+    // The server's certificates against the trust store and the host's name, time checks off.
+    TTlsPeerCheck CheckPeer() const;
+
+    // RFC 5705 keying material from the session.
+    std::vector<std::uint8_t> ExportKey(std::string_view label, std::span<const std::uint8_t> context, std::size_t size) const;
+
+    // Throws ETlsError, EAbort.
+    void Send(std::span<const std::uint8_t> bytes, TIdDeadline deadline);
+    // Some bytes, or none once the server has closed the stream. Throws ETlsError, EAbort.
+    std::vector<std::uint8_t> Receive(TIdDeadline deadline);
+
+private:
+    // Waits for the socket in the direction the session's last call needs; false at the deadline.
+    bool WaitForSession(TIdDeadline deadline) const;
+
+    const TAbortSignal* abort_;
+    std::string host_;
+    int socket_ = -1;
+    gnutls_certificate_credentials_st* credentials_ = nullptr;
+    gnutls_session_int* session_ = nullptr;
+};

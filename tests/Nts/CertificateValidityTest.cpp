@@ -1,0 +1,109 @@
+// A certificate's validity period, read from DER built by hand around it: both time forms, the
+// calendar's edges, and everything that must not read as a period.
+#include "Nts/CertificateValidity.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TNtsBytes Element(std::uint8_t tag, const TNtsBytes& contents)
+{
+    TNtsBytes bytes{tag};
+    const std::size_t n = contents.size();
+    if (n < 0x80) {
+        bytes.push_back(static_cast<std::uint8_t>(n));
+    } else if (n < 0x100) {
+        bytes.insert(bytes.end(), {0x81, static_cast<std::uint8_t>(n)});
+    } else {
+        bytes.insert(bytes.end(), {0x82, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+    }
+    Append(bytes, contents);
+    return bytes;
+}
+
+TNtsBytes Text(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+TNtsBytes Concat(std::initializer_list<TNtsBytes> parts)
+{
+    TNtsBytes bytes;
+    for (const TNtsBytes& part : parts)
+        Append(bytes, part);
+    return bytes;
+}
+
+constexpr std::uint8_t Seq = 0x30;
+constexpr std::uint8_t Utc = 0x17;
+constexpr std::uint8_t Generalized = 0x18;
+
+// A certificate whose fields before the validity are stand-ins of the right kinds; `version`
+// adds the explicit version field, and a long issuer needs the long length form.
+TNtsBytes Certificate(const TNtsBytes& notBefore, const TNtsBytes& notAfter, bool version = true, std::size_t issuerSize = 20)
+{
+    const TNtsBytes tbs = Concat({version ? Element(0xA0, Element(0x02, {2})) : TNtsBytes{},
+                                  Element(0x02, {0x01, 0x23}),                       // serial number
+                                  Element(Seq, Element(0x06, {0x2A, 0x86, 0x48})),   // signature algorithm
+                                  Element(Seq, TNtsBytes(issuerSize, 0x31)),         // issuer
+                                  Element(Seq, Concat({notBefore, notAfter})),       // validity
+                                  Element(Seq, {})});                                // subject
+    return Element(Seq, Concat({Element(Seq, tbs), Element(Seq, {}), Element(0x03, {0})}));
+}
+
+struct ValidityCase {
+    const char* name;
+    TNtsBytes der;
+    std::optional<TCertificateValidity> validity;
+};
+
+TEST(CertificateValidityTest, EachTimeFormReadsAsSecondsSince1970)
+{
+    const auto utc = [](const char* text) { return Element(Utc, Text(text)); };
+    const auto gen = [](const char* text) { return Element(Generalized, Text(text)); };
+    const auto period = [](std::int64_t from, std::int64_t until) { return std::optional<TCertificateValidity>({from, until}); };
+    const ValidityCase cases[] = {
+        {"UTCTime", Certificate(utc("700101000000Z"), utc("491231235959Z")), period(0, 2'524'607'999)},
+        {"UTCTime 50 is 1950", Certificate(utc("500101000000Z"), utc("240229120000Z")), period(-631'152'000, 1'709'208'000)},
+        {"GeneralizedTime past 2038", Certificate(gen("20380119031408Z"), gen("21060207062816Z")),
+         period(2'147'483'648, 4'294'967'296)},
+        {"GeneralizedTime 9999", Certificate(utc("260101000000Z"), gen("99991231235959Z")), period(1'767'225'600, 253'402'300'799)},
+        {"no version field", Certificate(utc("700101000000Z"), utc("700101000001Z"), false), period(0, 1)},
+        {"a long issuer", Certificate(utc("700101000000Z"), utc("700101000001Z"), true, 300), period(0, 1)},
+        {"a local time", Certificate(utc("700101000000"), utc("700101000001Z")), std::nullopt},
+        {"an offset", Certificate(gen("20240101000000+0100"), gen("20250101000000Z")), std::nullopt},
+        {"fractions", Certificate(gen("20240101000000.5Z"), gen("20250101000000Z")), std::nullopt},
+        {"UTCTime of GeneralizedTime's length", Certificate(utc("20240101000000Z"), utc("700101000001Z")), std::nullopt},
+        {"month 13", Certificate(utc("701301000000Z"), utc("710101000000Z")), std::nullopt},
+        {"29 February 2023", Certificate(utc("230229000000Z"), utc("240101000000Z")), std::nullopt},
+        {"31 April", Certificate(utc("230431000000Z"), utc("240101000000Z")), std::nullopt},
+        {"hour 24", Certificate(utc("230101240000Z"), utc("240101000000Z")), std::nullopt},
+        {"a letter among the digits", Certificate(utc("2301010000O0Z"), utc("240101000000Z")), std::nullopt},
+        {"another element", Certificate(Element(0x04, Text("700101000000Z")), utc("700101000001Z")), std::nullopt},
+        {"one time only", Certificate(utc("700101000000Z"), {}), std::nullopt},
+        {"nothing", {}, std::nullopt},
+        {"a bare sequence", Element(Seq, {}), std::nullopt},
+        {"the indefinite length form", {0x30, 0x80, 0x00, 0x00}, std::nullopt},
+        {"a length past the end", {0x30, 0x84, 0x7F, 0xFF, 0xFF, 0xFF}, std::nullopt},
+    };
+    for (const ValidityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadCertificateValidity(c.der), c.validity);
+    }
+    const TNtsBytes whole = Certificate(utc("700101000000Z"), utc("700101000001Z"));
+    for (std::size_t size = 0; size < whole.size(); ++size)
+        EXPECT_EQ(ReadCertificateValidity(TNtsByteSpan(whole).first(size)), std::nullopt) << "cut at " << size;
+}
+
+TEST(CertificateValidityTest, BothEndsAreInside)
+{
+    const TCertificateValidity validity{100, 200};
+    EXPECT_FALSE(validity.Covers(99));
+    EXPECT_TRUE(validity.Covers(100));
+    EXPECT_TRUE(validity.Covers(200));
+    EXPECT_FALSE(validity.Covers(201));
+}
+
+}  // namespace

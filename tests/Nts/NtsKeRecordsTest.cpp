@@ -1,0 +1,118 @@
+// The key exchange's records: the request byte for byte, and each kind of response the client
+// must accept or refuse.
+#include "Nts/NtsKeRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+// One record: type (with its critical bit), then the body's bytes.
+TNtsBytes Record(std::uint16_t type, std::initializer_list<std::uint8_t> body)
+{
+    TNtsBytes bytes;
+    AppendUint16(bytes, type);
+    AppendUint16(bytes, static_cast<std::uint16_t>(body.size()));
+    bytes.insert(bytes.end(), body);
+    return bytes;
+}
+
+TNtsBytes Join(std::initializer_list<TNtsBytes> records)
+{
+    TNtsBytes bytes;
+    for (const TNtsBytes& record : records)
+        Append(bytes, record);
+    return bytes;
+}
+
+constexpr std::uint16_t C = NtsKe::CriticalBit;
+const TNtsBytes Ntp = Record(C | NtsKe::NextProtocol, {0, 0});
+const TNtsBytes Siv = Record(NtsKe::AeadAlgorithm, {0, 15});
+const TNtsBytes Cookie = Record(NtsKe::NewCookie, {1, 2, 3, 4});
+const TNtsBytes End = Record(C | NtsKe::EndOfMessage, {});
+
+TEST(NtsKeRecordsTest, TheRequestAsksForNtpV4WithAesSivCmac256)
+{
+    const TNtsBytes expected = {0x80, 0x01, 0x00, 0x02, 0x00, 0x00,   // next protocol, critical: NTPv4
+                                0x80, 0x04, 0x00, 0x02, 0x00, 0x0F,   // AEAD, critical: 15
+                                0x80, 0x00, 0x00, 0x00};              // end of message
+    EXPECT_EQ(BuildNtsKeRequest(), expected);
+    EXPECT_EQ(NtsExporterContext(TNtsKeyDirection::ClientToServer), (TNtsBytes{0, 0, 0, 15, 0}));
+    EXPECT_EQ(NtsExporterContext(TNtsKeyDirection::ServerToClient), (TNtsBytes{0, 0, 0, 15, 1}));
+}
+
+TEST(NtsKeRecordsTest, AnAgreedResponseGivesItsCookiesServerAndPort)
+{
+    const TNtsBytes bytes = Join({Ntp, Siv, Record(NtsKe::Server, {'t', 'i', 'm', 'e', '.', 'e', 'x'}),
+                                  Record(NtsKe::Port, {0x01, 0x7B}), Cookie, Record(NtsKe::NewCookie, {9}),
+                                  Record(NtsKe::Warning, {0, 1}), Record(0x4000, {7}), End,
+                                  Record(C | 0x4000, {})});  // after the end: not read
+    const TNtsKeResponse response = ParseNtsKeResponse(bytes);
+    ASSERT_EQ(response.Outcome, TNtsKeOutcome::Agreed);
+    EXPECT_EQ(response.Cookies, (std::vector<TNtsBytes>{{1, 2, 3, 4}, {9}}));
+    EXPECT_EQ(response.Server, "time.ex");
+    EXPECT_EQ(response.Port, 379);
+
+    const TNtsKeResponse plain = ParseNtsKeResponse(Join({Ntp, Siv, Cookie, End}));
+    EXPECT_EQ(plain.Outcome, TNtsKeOutcome::Agreed);
+    EXPECT_EQ(plain.Server, "") << "the key-exchange host";
+    EXPECT_FALSE(plain.Port);
+}
+
+TEST(NtsKeRecordsTest, AResponseIsReadOnlyOnceItHasEnded)
+{
+    const TNtsBytes whole = Join({Ntp, Siv, Cookie, End});
+    for (std::size_t size = 0; size < whole.size(); ++size)
+        EXPECT_EQ(ParseNtsKeResponse(TNtsByteSpan(whole).first(size)).Outcome, TNtsKeOutcome::Incomplete) << size;
+    TNtsBytes unknown;
+    while (unknown.size() < NtsKe::MaxResponseSize)
+        Append(unknown, Record(0x4000, {}));
+    EXPECT_EQ(ParseNtsKeResponse(unknown).Outcome, TNtsKeOutcome::Malformed) << "never ends within the limit";
+}
+
+struct ResponseCase {
+    const char* name;
+    TNtsBytes bytes;
+    TNtsKeOutcome outcome;
+    std::uint16_t errorCode = 0;
+};
+
+TEST(NtsKeRecordsTest, EachFaultOfAResponseHasItsOutcome)
+{
+    using O = TNtsKeOutcome;
+    const ResponseCase cases[] = {
+        {"an error record", Join({Record(C | NtsKe::Error, {0, 1}), End}), O::ServerError, 1},
+        {"an error after agreement", Join({Ntp, Siv, Cookie, Record(C | NtsKe::Error, {0, 2}), End}), O::ServerError, 2},
+        {"no protocol in common", Join({Record(C | NtsKe::NextProtocol, {}), End}), O::NoCommonProtocol},
+        {"another protocol", Join({Record(C | NtsKe::NextProtocol, {0x80, 0}), Siv, Cookie, End}), O::NoCommonProtocol},
+        {"no algorithm in common", Join({Ntp, Record(NtsKe::AeadAlgorithm, {}), End}), O::NoCommonAlgorithm},
+        {"another algorithm", Join({Ntp, Record(NtsKe::AeadAlgorithm, {0, 30}), Cookie, End}), O::NoCommonAlgorithm},
+        {"no cookie", Join({Ntp, Siv, End}), O::NoCookie},
+        {"no protocol record", Join({Siv, Cookie, End}), O::Malformed},
+        {"no algorithm record", Join({Ntp, Cookie, End}), O::Malformed},
+        {"two protocol records", Join({Ntp, Ntp, Siv, Cookie, End}), O::Malformed},
+        {"a protocol list of two", Join({Record(C | NtsKe::NextProtocol, {0, 0, 0, 0}), Siv, Cookie, End}), O::Malformed},
+        {"an odd protocol body", Join({Record(C | NtsKe::NextProtocol, {0}), Siv, Cookie, End}), O::Malformed},
+        {"two algorithm records", Join({Ntp, Siv, Siv, Cookie, End}), O::Malformed},
+        {"an empty cookie", Join({Ntp, Siv, Record(NtsKe::NewCookie, {}), End}), O::Malformed},
+        {"a port of three bytes", Join({Ntp, Siv, Cookie, Record(NtsKe::Port, {0, 0, 123}), End}), O::Malformed},
+        {"two ports", Join({Ntp, Siv, Cookie, Record(NtsKe::Port, {0, 123}), Record(NtsKe::Port, {0, 123}), End}), O::Malformed},
+        {"a server name with a space", Join({Ntp, Siv, Cookie, Record(NtsKe::Server, {'a', ' ', 'b'}), End}), O::Malformed},
+        {"a server name with a slash", Join({Ntp, Siv, Cookie, Record(NtsKe::Server, {'a', '/', 'b'}), End}), O::Malformed},
+        {"an empty server name", Join({Ntp, Siv, Cookie, Record(NtsKe::Server, {}), End}), O::Malformed},
+        {"an unknown critical record", Join({Ntp, Siv, Cookie, Record(C | 0x4000, {}), End}), O::Malformed},
+        {"an end with a body", Join({Ntp, Siv, Cookie, Record(C | NtsKe::EndOfMessage, {0})}), O::Malformed},
+        {"a short error record", Join({Record(C | NtsKe::Error, {1}), End}), O::Malformed},
+    };
+    for (const ResponseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TNtsKeResponse response = ParseNtsKeResponse(c.bytes);
+        EXPECT_EQ(response.Outcome, c.outcome);
+        EXPECT_EQ(response.ErrorCode, c.errorCode);
+        EXPECT_TRUE(response.Cookies.empty()) << "no cookie from a failed response";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "NtsChronyd.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool WriteFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+}  // namespace
+
+bool NtsChronyd::Run(const QStringList& arguments)
+{
+    QProcess certtool;
+    certtool.setProcessChannelMode(QProcess::MergedChannels);
+    certtool.start(QStringLiteral("certtool"), arguments);
+    if (!certtool.waitForFinished(30'000) || certtool.exitStatus() != QProcess::NormalExit || certtool.exitCode() != 0) {
+        problem_ = "certtool " + arguments.join(' ') + " failed: " + certtool.errorString() + " "
+            + QString::fromUtf8(certtool.readAll());
+        return false;
+    }
+    return true;
+}
+
+// A self-signed authority: <name>.key and <name>.pem.
+bool NtsChronyd::MakeAuthority(const QString& name)
+{
+    const QString key = directory_.filePath(name + ".key");
+    const QString templ = directory_.filePath(name + ".template");
+    return WriteFile(templ, QStringLiteral("cn = \"%1\"\nca\ncert_signing_key\nexpiration_days = 3650\n").arg(name))
+        && Run({"--generate-privkey", "--key-type=ecdsa", "--outfile", key})
+        && Run({"--generate-self-signed", "--load-privkey", key, "--template", templ, "--outfile",
+                directory_.filePath(name + ".pem")});
+}
+
+NtsChronyd::NtsChronyd(const NtsCertificate& certificate, const QString& ntpServer)
+{
+    if (!QFileInfo::exists(SystemBundle)) {
+        problem_ = QStringLiteral("%1 is missing: install ca-certificates (the README's test command does)").arg(SystemBundle);
+        return;
+    }
+    if (!directory_.isValid() || !MakeAuthority("authority") || !MakeAuthority("stranger"))
+        return;
+
+    QString serverTemplate = QStringLiteral("cn = \"%1\"\ntls_www_server\nsigning_key\nencryption_key\n").arg(certificate.DnsName);
+    if (!certificate.DnsName.isEmpty())
+        serverTemplate += QStringLiteral("dns_name = \"%1\"\n").arg(certificate.DnsName);
+    if (!certificate.IpAddress.isEmpty())
+        serverTemplate += QStringLiteral("ip_address = \"%1\"\n").arg(certificate.IpAddress);
+    serverTemplate += certificate.Activation.isEmpty() ? QStringLiteral("activation_date = \"%1\"\n")
+                                                             .arg(QDateTime::currentDateTimeUtc().addDays(-1).toString("yyyy-MM-dd hh:mm:ss UTC"))
+                                                       : QStringLiteral("activation_date = \"%1\"\n").arg(certificate.Activation);
+    serverTemplate += certificate.Expiration.isEmpty() ? QStringLiteral("expiration_days = 365\n")
+                                                       : QStringLiteral("expiration_date = \"%1\"\n").arg(certificate.Expiration);
+    const QString key = directory_.filePath("server.key");
+    const QString cert = directory_.filePath("server.pem");
+    if (!WriteFile(directory_.filePath("server.template"), serverTemplate)
+        || !Run({"--generate-privkey", "--key-type=ecdsa", "--outfile", key})
+        || !Run({"--generate-certificate", "--load-privkey", key, "--load-ca-certificate", directory_.filePath("authority.pem"),
+                 "--load-ca-privkey", directory_.filePath("authority.key"), "--template",
+                 directory_.filePath("server.template"), "--outfile", cert}))
+        return;
+
+    // This process's mount namespace is the test's own (netns-run): the bind ends with it.
+    const QString trusted = directory_.filePath(certificate.TrustedIssuer ? "authority.pem" : "stranger.pem");
+    if (mount(QFile::encodeName(trusted).constData(), SystemBundle, nullptr, MS_BIND, nullptr) != 0) {
+        problem_ = QStringLiteral("cannot bind the test's authority over %1: %2").arg(SystemBundle, std::strerror(errno));
+        return;
+    }
+
+    QString config = QStringLiteral("bindaddress ::1\nallow ::1\nntsserverkey %1\nntsservercert %2\nntsport 4460\n"
+                                    "ntsprocesses 0\nntsdumpdir %3\n")
+                         .arg(key, cert, directory_.path());
+    if (!ntpServer.isEmpty())
+        config += QStringLiteral("ntsntpserver %1\n").arg(ntpServer);
+    server_ = std::make_unique<ChronydServer>(config, true);
+}

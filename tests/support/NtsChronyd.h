@@ -1,0 +1,43 @@
+// A real chronyd serving NTS on 127.0.0.1 (the key exchange on port 4460, time on 123, and ::1
+// too), with a certificate from an authority the test makes, and that authority, or another, made
+// the only one this process trusts: its bundle is bound over the system's inside the test's own
+// mount namespace. The machine's bundle is never written, nor created where it is missing (a bind
+// needs an existing target): Problem() then says to install ca-certificates.
+#pragma once
+
+#include "ChronydServer.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct NtsCertificate {
+    QString DnsName = QStringLiteral("localhost");
+    QString IpAddress = QStringLiteral("127.0.0.1");
+    // certtool's dates ("2020-01-01 00:00:00 UTC"); empty for a day ago and a year ahead.
+    QString Activation;
+    QString Expiration;
+    // False: the trusted bundle holds another authority than the one that issued the certificate.
+    bool TrustedIssuer = true;
+};
+
+class NtsChronyd {
+public:
+    // `ntpServer`: the time server the key exchange names (chrony's ntsntpserver); empty for none.
+    explicit NtsChronyd(const NtsCertificate& certificate = {}, const QString& ntpServer = {});
+
+    bool Ready() const { return server_ && server_->Ready(); }
+    QString Problem() const { return server_ ? server_->Problem() : problem_; }
+
+    // The system's bundle, which the test's authority is bound over.
+    static constexpr const char* SystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+private:
+    bool Run(const QStringList& arguments);
+    bool MakeAuthority(const QString& name);
+
+    QTemporaryDir directory_;
+    QString problem_;
+    std::unique_ptr<ChronydServer> server_;
+};
