@@ -38,14 +38,15 @@ fi
 if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
     # dbus-daemon and python3-dbusmock give the tests a private bus with a mock time service.
-    # ca-certificates: the NTS tests bind their own authority over its bundle, which must exist.
+    # ca-certificates: the NTS tests bind their own authority over its bundle, which must exist;
+    # gnutls-bin: certtool makes that authority and the servers' certificates.
     # polkitd and systemd (systemd-timedated, busctl) for the test that asks the real polkit who the
     # clock-right rule lets in.
     # Qt's private headers let the accessibility test switch on the platform's accessibility, as
     # a screen reader would, so that it hears the events the controls raise. weston (headless) and
     # Qt's Wayland platform run the program under a Wayland compositor.
     packages="$packages qt6-base-private-dev weston qt6-wayland libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth openbox iproute2 util-linux tzdata libcap2-bin
-              libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock polkitd systemd ca-certificates"
+              libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock polkitd systemd ca-certificates gnutls-bin"
 fi
 
 missing=""

@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +21,13 @@ bool WriteFile(const QString& path, const QString& text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// A day before now, in certtool's form: the tests move the program's clock back a little, and
+// certificates made this second would not cover it.
+QString DayAgo()
+{
+    return QDateTime::currentDateTimeUtc().addDays(-1).toString("yyyy-MM-dd hh:mm:ss UTC");
 }
 
 }  // namespace
@@ -38,7 +50,8 @@ bool NtsChronyd::MakeAuthority(const QString& name)
 {
     const QString key = directory_.filePath(name + ".key");
     const QString templ = directory_.filePath(name + ".template");
-    return WriteFile(templ, QStringLiteral("cn = \"%1\"\nca\ncert_signing_key\nexpiration_days = 3650\n").arg(name))
+    return WriteFile(templ, QStringLiteral("cn = \"%1\"\nca\ncert_signing_key\nactivation_date = \"%2\"\nexpiration_days = 3650\n")
+                                .arg(name, DayAgo()))
         && Run({"--generate-privkey", "--key-type=ecdsa", "--outfile", key})
         && Run({"--generate-self-signed", "--load-privkey", key, "--template", templ, "--outfile",
                 directory_.filePath(name + ".pem")});
@@ -58,9 +71,7 @@ NtsChronyd::NtsChronyd(const NtsCertificate& certificate, const QString& ntpServ
         serverTemplate += QStringLiteral("dns_name = \"%1\"\n").arg(certificate.DnsName);
     if (!certificate.IpAddress.isEmpty())
         serverTemplate += QStringLiteral("ip_address = \"%1\"\n").arg(certificate.IpAddress);
-    serverTemplate += certificate.Activation.isEmpty() ? QStringLiteral("activation_date = \"%1\"\n")
-                                                             .arg(QDateTime::currentDateTimeUtc().addDays(-1).toString("yyyy-MM-dd hh:mm:ss UTC"))
-                                                       : QStringLiteral("activation_date = \"%1\"\n").arg(certificate.Activation);
+    serverTemplate += QStringLiteral("activation_date = \"%1\"\n").arg(certificate.Activation.isEmpty() ? DayAgo() : certificate.Activation);
     serverTemplate += certificate.Expiration.isEmpty() ? QStringLiteral("expiration_days = 365\n")
                                                        : QStringLiteral("expiration_date = \"%1\"\n").arg(certificate.Expiration);
     const QString key = directory_.filePath("server.key");
@@ -78,11 +89,36 @@ NtsChronyd::NtsChronyd(const NtsCertificate& certificate, const QString& ntpServ
         problem_ = QStringLiteral("cannot bind the test's authority over %1: %2").arg(SystemBundle, std::strerror(errno));
         return;
     }
+    bound_ = true;
 
-    QString config = QStringLiteral("bindaddress ::1\nallow ::1\nntsserverkey %1\nntsservercert %2\nntsport 4460\n"
+    QString config = QStringLiteral("ntsserverkey %1\nntsservercert %2\nntsport 4460\n"
                                     "ntsprocesses 0\nntsdumpdir %3\n")
                          .arg(key, cert, directory_.path());
     if (!ntpServer.isEmpty())
         config += QStringLiteral("ntsntpserver %1\n").arg(ntpServer);
     server_ = std::make_unique<ChronydServer>(config, true);
+}
+
+NtsChronyd::~NtsChronyd()
+{
+    server_.reset();
+    // Before the bundle it names goes with the folder: the next server binds its own.
+    if (bound_)
+        umount2(SystemBundle, MNT_DETACH);
+}
+
+TIdBytes NtsChronyd::Forward(const TIdBytes& request)
+{
+    const int relay = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(123);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(relay, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+    TIdBytes reply(4096);
+    pollfd waiting{relay, POLLIN, 0};
+    const ssize_t length = poll(&waiting, 1, 1000) > 0 ? recv(relay, reply.data(), reply.size(), 0) : -1;
+    close(relay);
+    reply.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return reply;
 }

@@ -1,11 +1,11 @@
-// A real chronyd serving NTS on 127.0.0.1 (the key exchange on port 4460, time on 123, and ::1
-// too), with a certificate from an authority the test makes, and that authority, or another, made
+// A real chronyd serving NTS on 127.0.0.1 (the key exchange on port 4460, time on 123), with a certificate from an authority the test makes, and that authority, or another, made
 // the only one this process trusts: its bundle is bound over the system's inside the test's own
 // mount namespace. The machine's bundle is never written, nor created where it is missing (a bind
 // needs an existing target): Problem() then says to install ca-certificates.
 #pragma once
 
 #include "ChronydServer.h"
+#include "Platform/Net/IdUDPBase.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -26,6 +26,13 @@ class NtsChronyd {
 public:
     // `ntpServer`: the time server the key exchange names (chrony's ntsntpserver); empty for none.
     explicit NtsChronyd(const NtsCertificate& certificate = {}, const QString& ntpServer = {});
+    ~NtsChronyd();
+    NtsChronyd(const NtsChronyd&) = delete;
+    NtsChronyd& operator=(const NtsChronyd&) = delete;
+
+    // One request to chronyd's time port from a socket of its own, and its reply (empty when none
+    // came within a second): for a peer in between that forwards, changes or withholds.
+    static TIdBytes Forward(const TIdBytes& request);
 
     bool Ready() const { return server_ && server_->Ready(); }
     QString Problem() const { return server_ ? server_->Problem() : problem_; }
@@ -39,5 +46,6 @@ private:
 
     QTemporaryDir directory_;
     QString problem_;
+    bool bound_ = false;
     std::unique_ptr<ChronydServer> server_;
 };

@@ -1,0 +1,240 @@
+// Synchronising with an nts:// server from the window, against a real chronyd serving NTS with a
+// certificate from the test's own authority, with the fake clock: the success and its mark, each
+// failure's cause and bound, and the certificates judged by the program's clock. The cases that
+// need a peer in between (a changed, replayed or refused reply) have the key exchange name ::1 as
+// the time server, where a scripted peer forwards to chronyd on 127.0.0.1.
+#include "FakeClock.h"
+#include "NtsChronyd.h"
+#include "ScriptedPeer.h"
+#include "StatusTexts.h"
+#include "SyncEnded.h"
+#include "TestForm.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+constexpr double Second = 1.0 / 86'400;
+const QString Entry = QStringLiteral("nts://127.0.0.1");
+
+class NtsSyncTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(NtsChronyd::SystemBundle))
+            GTEST_SKIP() << NtsChronyd::SystemBundle << " is missing: install ca-certificates";
+        // 30 s behind chronyd, which serves the machine's clock.
+        FakeClock::FollowRealTime();
+        FakeClock::Set(Now() - 30 * Second);
+        form.cbServer->setEditText(Entry);
+    }
+
+    void Start(const NtsCertificate& certificate = {}, const QString& ntpServer = {})
+    {
+        server.reset();  // its ports first
+        server = std::make_unique<NtsChronyd>(certificate, ntpServer);
+        ASSERT_TRUE(server->Ready()) << server->Problem().toStdString();
+    }
+
+    void Click()
+    {
+        form.Button1Click();
+        ASSERT_TRUE(SyncEnded(form, 15'000)) << "the synchronisation never ended";
+    }
+
+    const TSyncReport& Report() const { return form.lastReport(); }
+
+    TTestForm form{300};
+    std::unique_ptr<NtsChronyd> server;
+};
+
+TEST_F(NtsSyncTest, AnNtsServerSetsTheClockAndTheTooltipSaysItWasAuthenticated)
+{
+    Start();
+    Click();
+    ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+    EXPECT_TRUE(Report().Authenticated);
+    EXPECT_EQ(FakeClock::ChangeCount(), 1);
+    EXPECT_NEAR(Report().StepSeconds, 30, 1);
+    EXPECT_TRUE(form.sb->toolTip().startsWith(QStringLiteral("已按服务器“nts://127.0.0.1”的时间设置时钟：")));
+    EXPECT_TRUE(form.sb->toolTip().endsWith(QStringLiteral("秒（已通过 NTS 认证）。"))) << form.sb->toolTip().toStdString();
+}
+
+struct CertificateCase {
+    const char* name;
+    NtsCertificate certificate;
+    const char* detail;
+};
+
+TEST_F(NtsSyncTest, ACertificateForAnotherHostOrFromAnUntrustedAuthorityIsRefused)
+{
+    const CertificateCase cases[] = {
+        {"another host", {.DnsName = QStringLiteral("time.example"), .IpAddress = {}}, "issued for another host"},
+        {"an untrusted authority", {.TrustedIssuer = false}, "issued by no authority this system trusts"},
+    };
+    for (const CertificateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.certificate);
+        Click();
+        EXPECT_EQ(Report().Cause, TSyncCause::NtsCertificateRejected) << SyncCauseName(Report().Cause);
+        EXPECT_EQ(Report().Detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(form.sb->SimpleText(), FailureText);
+    }
+    EXPECT_EQ(FakeClock::ChangeCount(), 0);
+}
+
+// The certificates are judged by the program's clock, not the library's reading of the system's.
+TEST_F(NtsSyncTest, ACertificateOutOfDateByThisClockCountsOnlyWhenTheAuthenticatedTimeFitsIt)
+{
+    Start();
+    FakeClock::Set(Now() + 2 * 365.0);  // two years ahead: the certificate looks expired
+    Click();
+    ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+    EXPECT_FALSE(Report().Authenticated) << "an expired key could have sent it";
+    EXPECT_FALSE(form.sb->toolTip().contains(QStringLiteral("NTS")));
+    EXPECT_EQ(FakeClock::ChangeCount(), 1);
+
+    // Valid only in 2020: neither this clock (2019) nor chronyd's time fits it.
+    Start({.Activation = QStringLiteral("2020-01-01 00:00:00 UTC"), .Expiration = QStringLiteral("2020-12-31 00:00:00 UTC")});
+    FakeClock::Set(43'500);  // 2019-02-04
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::NtsOutsideCertificate) << SyncCauseName(Report().Cause);
+    EXPECT_EQ(FakeClock::ChangeCount(), 1);
+}
+
+// A tick after the run's first success bounds the step of a time the certificates leave
+// unauthenticated, as of any plain reply; an authenticated one it does not.
+TEST_F(NtsSyncTest, OnlyAnAuthenticatedTimeStepsFarOnATick)
+{
+    Start();
+    Click();
+    ASSERT_EQ(Report().Cause, TSyncCause::Synchronised);
+    FakeClock::Set(Now() + SyncPeriodDays + 2 * 3600 * Second);  // due, and a week and two hours ahead
+    form.Timer1Timer();
+    ASSERT_TRUE(SyncEnded(form, 15'000));
+    EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << "authenticated: not bounded; " << SyncCauseName(Report().Cause);
+    EXPECT_NEAR(Report().StepSeconds, -(7200 + SyncPeriodDays * 86'400), 5);
+
+    FakeClock::Set(Now() + 2 * 365.0 + SyncPeriodDays);  // the certificate looks expired now
+    form.Timer1Timer();
+    ASSERT_TRUE(SyncEnded(form, 15'000));
+    EXPECT_EQ(Report().Cause, TSyncCause::StepTooLarge) << SyncCauseName(Report().Cause);
+    EXPECT_EQ(FakeClock::ChangeCount(), 2);
+}
+
+// Through a peer in between on ::1, which chronyd's key exchange names as the time server.
+struct TamperCase {
+    const char* name;
+    ScriptedPeer::Script script;
+    TSyncCause cause;
+};
+
+TEST_F(NtsSyncTest, AChangedReplayedOrRefusedReplySetsNothing)
+{
+    TIdBytes firstReply;
+    const auto forward = [](TIdBytes request) { return NtsChronyd::Forward(request); };
+    const TamperCase cases[] = {
+        {"a byte of the reply changed", [&](const TIdBytes& request, int) {
+             TIdBytes reply = forward(request);
+             reply[SntpField::TransmitTimestamp + 7] ^= 0x01;
+             return std::vector<PeerSend>{{reply}};
+         }, TSyncCause::NtsAuthenticationFailed},
+        {"an earlier reply replayed", [&](const TIdBytes& request, int) {
+             TIdBytes reply = forward(request);
+             if (firstReply.empty()) {
+                 firstReply = reply;
+                 return std::vector<PeerSend>{};  // the first exchange: withheld
+             }
+             return std::vector<PeerSend>{{firstReply}};
+         }, TSyncCause::NoReply},
+        {"the cookie spoiled on its way (NTSN)", [&](const TIdBytes& request, int) {
+             TIdBytes spoiled = request;
+             spoiled[48 + 36 + 4 + 10] ^= 0xFF;  // inside the cookie, which chronyd cannot decrypt then
+             return std::vector<PeerSend>{{forward(spoiled)}};
+         }, TSyncCause::NtsCookieRefused},
+    };
+    Start({}, QStringLiteral("::1"));
+    for (const TamperCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptedPeer between(c.script, 123, ScriptedPeer::Loopback::IPv6);
+        Click();
+        if (firstReply.size() > 0 && Report().Cause == TSyncCause::NoReply)
+            Click();  // the replay needs a first exchange to replay
+        EXPECT_EQ(Report().Cause, c.cause) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+        EXPECT_EQ(form.sb->SimpleText(), FailureText);
+    }
+    EXPECT_EQ(FakeClock::ChangeCount(), 0);
+}
+
+TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)
+{
+    form.cbServer->setEditText(QStringLiteral("nts://127.0.0.1:4461"));
+    QElapsedTimer took;
+    took.start();
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::NtsKeyExchangeFailed);
+    EXPECT_EQ(Report().Detail, QStringLiteral("Connection refused"));
+    EXPECT_LT(took.elapsed(), 2'000);
+}
+
+// A key-exchange server that takes the connection and never speaks: the kernel accepts for it.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(4460);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(socket_, 4) == 0;
+    }
+    ~SilentListener() { close(socket_); }
+    bool Bound() const { return bound_; }
+
+private:
+    int socket_ = -1;
+    bool bound_ = false;
+};
+
+TEST_F(NtsSyncTest, AKeyExchangeThatNeverSpeaksEndsWithinItsBoundAndAtOnceOnClose)
+{
+    const SilentListener silent;
+    ASSERT_TRUE(silent.Bound());
+    QElapsedTimer took;
+    took.start();
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::NtsKeyExchangeFailed);
+    EXPECT_GE(took.elapsed(), 4'900);
+    EXPECT_LT(took.elapsed(), 7'000) << "the connection, handshake and records within 5 s together";
+
+    auto window = std::make_unique<TTestForm>(300);
+    window->cbServer->setEditText(Entry);
+    window->Button1Click();
+    QTest::qWait(500);  // the handshake waits
+    took.restart();
+    window.reset();
+    EXPECT_LT(took.elapsed(), 1'000) << "closing the window ends the key exchange";
+}
+
+TEST_F(NtsSyncTest, AnEntryThatNamesNoServerSaysSo)
+{
+    form.cbServer->setEditText(QStringLiteral("nts://time.example:99999"));
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::BadServerAddress);
+    EXPECT_EQ(form.sb->toolTip(), QStringLiteral("服务器地址“nts://time.example:99999”无效：NTS 服务器写作 nts://主机名 或 "
+                                                 "nts://主机名:端口（IPv6 地址放在方括号中）。"));
+}
+
+}  // namespace
