@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <string>
 #include <type_traits>
 
@@ -10,8 +9,6 @@ namespace {
 
 // The run-time library of the API the headers describe (GnuTLS 3.x).
 constexpr const char* LibraryName = "libgnutls.so.30";
-
-std::atomic<bool> loaded{false};
 
 struct TLoaded {
     TGnuTls Functions;
@@ -33,7 +30,6 @@ struct TLoaded {
 #define GNUTLS_RESOLVE_FUNCTION(name) resolve(Functions.name, #name);
         GNUTLS_LOADED_FUNCTIONS(GNUTLS_RESOLVE_FUNCTION)
 #undef GNUTLS_RESOLVE_FUNCTION
-        loaded = true;
     }
 };
 
@@ -45,9 +41,4 @@ const TGnuTls& TGnuTls::Get()
     if (!library.Error.empty())
         throw ETlsUnavailable("Cannot load " + std::string(LibraryName) + ": " + library.Error);
     return library.Functions;
-}
-
-bool TGnuTls::Loaded()
-{
-    return loaded;
 }

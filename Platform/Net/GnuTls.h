@@ -59,7 +59,4 @@ struct TGnuTls {
 
     // The library, loaded by the first call; throws ETlsUnavailable when it cannot be.
     static const TGnuTls& Get();
-
-    // True once a call has loaded it (for the test that start-up does not).
-    static bool Loaded();
 };

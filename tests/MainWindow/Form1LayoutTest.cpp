@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -173,9 +174,9 @@ TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
     edit->setFocus();
 
     edit->clear();
-    QTest::keyClicks(edit, "time.n");
-    EXPECT_EQ(form.cbServer->currentText(), "time.nist.gov") << "completed inline from the list";
-    EXPECT_EQ(edit->selectedText(), "ist.gov");
+    QTest::keyClicks(edit, "nts://t");
+    EXPECT_EQ(form.cbServer->currentText(), "nts://time.cloudflare.com") << "completed inline from the list";
+    EXPECT_EQ(edit->selectedText(), "ime.cloudflare.com");
 
     edit->clear();
     QTest::keyClicks(edit, "127.0.0.1");
@@ -183,13 +184,23 @@ TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
     EXPECT_EQ(peer.RequestCount(), 0) << "Enter in the box presses no button";
     EXPECT_EQ(form.cbServer->count(), 2);
     EXPECT_EQ(form.cbServer->itemText(0), "pool.ntp.org");
-    EXPECT_EQ(form.cbServer->itemText(1), "time.nist.gov");
+    EXPECT_EQ(form.cbServer->itemText(1), "nts://time.cloudflare.com");
 
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     ASSERT_TRUE(SyncEnded(form));
     EXPECT_EQ(peer.RequestCount(), 1);
     EXPECT_EQ(form.IdSNTP->Host(), "127.0.0.1");
     EXPECT_EQ(form.cbServer->count(), 2);
+}
+
+// GnuTLS is loaded by the first nts:// synchronisation, not linked: a window that has not
+// synchronised with one has not mapped it.
+TEST_F(Form1LayoutTest, TheWindowOpensWithoutGnuTls)
+{
+    ShowAndActivate();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("/libgnutls.so"));
 }
 
 TEST_F(Form1LayoutTest, SnapsToTheWorkAreasEdges)
