@@ -72,7 +72,10 @@ TNtsKeResponse ParseNtsKeResponse(TNtsByteSpan bytes)
     };
     // Only the first MaxResponseSize bytes count: a response that has not ended by then never will.
     const TNtsByteSpan window = bytes.first(std::min(bytes.size(), NtsKe::MaxResponseSize));
-    const auto incomplete = [&] { return bytes.size() >= NtsKe::MaxResponseSize ? fail(TNtsKeOutcome::Malformed) : response; };
+    // Nothing of a response that has not ended counts yet.
+    const auto incomplete = [&] {
+        return bytes.size() >= NtsKe::MaxResponseSize ? fail(TNtsKeOutcome::Malformed) : TNtsKeResponse{};
+    };
 
     std::optional<TChoice> protocol;
     std::optional<TChoice> algorithm;

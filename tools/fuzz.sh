@@ -32,7 +32,7 @@ for run in "ReplyFuzzer reply 100" "JpegFuzzer jpeg 65536" "TimestampFuzzer time
     echo "== $1: $seconds s (log: $log)"
     status=0
     "$top/tests/support/netns-run" "$build/fuzz/$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -max_len="$3" -print_final_stats=1 "$build/corpus/$2" "$top/fuzz/corpus/$2" > "$log" 2>&1 || status=$?
+        -max_len="$3" -artifact_prefix="$build/logs/" -print_final_stats=1 "$build/corpus/$2" "$top/fuzz/corpus/$2" > "$log" 2>&1 || status=$?
     # The coverage reached: the last status line's "cov:" (edges of the instrumented code).
     final=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
     summary="$summary$1: final $final

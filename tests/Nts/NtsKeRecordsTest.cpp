@@ -64,8 +64,11 @@ TEST(NtsKeRecordsTest, AnAgreedResponseGivesItsCookiesServerAndPort)
 TEST(NtsKeRecordsTest, AResponseIsReadOnlyOnceItHasEnded)
 {
     const TNtsBytes whole = Join({Ntp, Siv, Cookie, End});
-    for (std::size_t size = 0; size < whole.size(); ++size)
-        EXPECT_EQ(ParseNtsKeResponse(TNtsByteSpan(whole).first(size)).Outcome, TNtsKeOutcome::Incomplete) << size;
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        const TNtsKeResponse partial = ParseNtsKeResponse(TNtsByteSpan(whole).first(size));
+        EXPECT_EQ(partial.Outcome, TNtsKeOutcome::Incomplete) << size;
+        EXPECT_TRUE(partial.Cookies.empty()) << size;
+    }
     TNtsBytes unknown;
     while (unknown.size() < NtsKe::MaxResponseSize)
         Append(unknown, Record(0x4000, {}));
