@@ -108,7 +108,7 @@ void ReplyToClock(benchmark::State& state)
         const TDateTime serverTime = sntp.TimeOfReply(reply);
         if (serverTime == 0)
             return false;
-        const TSyncReport report = SetClockFromServer(serverTime, {});
+        const TSyncReport report = SetClockFromServer(serverTime, {}, TStepBound::None);
         bar.SetSimpleText(SyncStatusText(report));
         return report.Cause == TSyncCause::Synchronised;
     });

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reply.Kind == TNtsReplyKind::NotOurs)
         return 0;
     // Whatever it is, it answers our request and carries our identifier.
-    Check(size > SntpPacketSize + 4 + NtsUniqueIdSize);
+    Check(size >= SntpPacketSize + 4 + NtsUniqueIdSize);
     Check(AnswersRequest(reply.Header, Request));
     Check(std::search(data + SntpPacketSize, data + size, UniqueId.begin(), UniqueId.end()) != data + size);
     Check(reply.Kind == TNtsReplyKind::Authentic || reply.Cookies.empty());

@@ -14,8 +14,8 @@ def read(name):
         return f.read().strip()
 
 
-def sntp(name, counter):
-    runs = [b for b in json.loads(read("sntp.json"))["benchmarks"]
+def sntp(name, counter, results="sntp.json"):
+    runs = [b for b in json.loads(read(results))["benchmarks"]
             if b["name"].startswith(name + "/") and b.get("run_type") == "iteration"]
     return statistics.median(b[counter] for b in runs)
 
@@ -47,6 +47,10 @@ def row(figure, value, baseline, unit, goal, limit, absolute=False):
 
 row("SNTP exchange, median", sntp("ServerTime", "median_us"), sntp("BareExchange", "median_us"), "µs", "≤ 1.3 ×", 1.3)
 row("SNTP exchange, p99", sntp("ServerTime", "p99_us"), sntp("BareExchange", "p99_us"), "µs", "≤ 1.3 ×", 1.3)
+# What authentication costs: a key exchange (TCP, TLS 1.3, records) and a larger request. No goal;
+# once a week it is nothing.
+row("NTS synchronisation's exchange against SNTP's, median", sntp("NtsServerTime", "median_us", "nts.json"),
+    sntp("SntpServerTime", "median_us", "nts.json"), "µs", "-", float("inf"))
 row("reply to set clock and status text, median", sntp("ReplyToClock", "median_us"), 0, "µs", "< 200 µs", 200)
 row("running text, instructions per frame", int(read("instructions.runstr")) / frames / 1000,
     int(read("instructions.plain")) / frames / 1000, "k", "≤ 1.2 ×", 1.2)

@@ -33,6 +33,9 @@ netns="$top/tests/support/netns-run"
 echo "== SNTP exchange and reply to clock (chronyd on 127.0.0.1, in a namespace)"
 "$netns" "$bin/SntpBench" $sntp_time --benchmark_out="$out/sntp.json" --benchmark_out_format=json >/dev/null
 
+echo "== NTS synchronisation against SNTP (chronyd serving both on 127.0.0.1, in a namespace)"
+"$netns" "$bin/NtsBench" $sntp_time --benchmark_out="$out/nts.json" --benchmark_out_format=json >/dev/null
+
 echo "== Running text: instructions per frame (callgrind)"
 for mode in runstr plain; do
     loop=DriveRunStrFrames

@@ -4,6 +4,7 @@
 #include "Platform/System/LastError.h"
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -138,6 +139,10 @@ void TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& h
             throw;
         }
         if (lastError == 0) {
+            // The handshake's last flight and the request are small writes in a row: Nagle's
+            // algorithm would hold the second until the server's delayed acknowledgement (40 ms).
+            const int on = 1;
+            setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             socket_ = handle;
             break;
         }
@@ -153,7 +158,8 @@ void TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& h
     tls.gnutls_certificate_set_verify_flags(credentials_,
                                             GNUTLS_VERIFY_DISABLE_TIME_CHECKS | GNUTLS_VERIFY_DISABLE_TRUSTED_TIME_CHECKS);
 
-    int result = tls.gnutls_init(&session_, GNUTLS_CLIENT | GNUTLS_NONBLOCK);
+    // No SIGPIPE from a server that has closed its end: that would end the program.
+    int result = tls.gnutls_init(&session_, GNUTLS_CLIENT | GNUTLS_NONBLOCK | GNUTLS_NO_SIGNAL);
     if (result >= 0)
         result = tls.gnutls_priority_set_direct(session_, Priorities, nullptr);
     if (result >= 0)

@@ -1,0 +1,73 @@
+// One NTS synchronisation's exchange (the key exchange over TLS, then the authenticated request)
+// against one SNTP exchange, with the same chronyd on 127.0.0.1 serving both, NTS under the
+// benchmark's own authority. Runs inside the test wrapper's namespace (tools/bench.sh).
+#include "FakeClock.h"
+#include "IdSNTP/IdSNTP.h"
+#include "NtsChronyd.h"
+#include "Nts/NtsClient.h"
+#include "TestNamespace.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+void TimeEach(benchmark::State& state, Work work)
+{
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        if (!work()) {
+            state.SkipWithError("no usable reply");
+            return;
+        }
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+}
+
+void NtsServerTime(benchmark::State& state)
+{
+    FakeClock::FollowRealTime();
+    TNtsClient nts;
+    nts.SetServer({QStringLiteral("127.0.0.1"), 4460});
+    TimeEach(state, [&] { return nts.ServerTime() != 0 && nts.Authenticated(); });
+}
+
+void SntpServerTime(benchmark::State& state)
+{
+    FakeClock::FollowRealTime();
+    TIdSNTP sntp;
+    sntp.SetHost("127.0.0.1");
+    TimeEach(state, [&] { return sntp.ServerTime() != 0; });
+}
+
+BENCHMARK(NtsServerTime)->Iterations(200)->Repetitions(3);
+BENCHMARK(SntpServerTime)->Iterations(2000)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    RequireTestNamespace(argv[0]);
+    QCoreApplication application(argc, argv);
+    const NtsChronyd server;
+    if (!server.Ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.Problem()));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
