@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks the Debian packages that tools/package.sh built into OUT: the control fields (the libraries
-# dpkg-shlibdeps found among the dependencies, and libjpeg, which is loaded on use and named by
-# hand), each package's file list, and that the program's
+# dpkg-shlibdeps found among the dependencies, and libjpeg and GnuTLS, which are loaded on use and
+# named by hand), each package's file list, and that the program's
 # package grants nothing: the polkit rule comes only with the second package.
 #   sh tests/package/package-test.sh OUT
 set -eu
@@ -19,10 +19,10 @@ field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$program" Version)" = 1.0 ] || fail "version: $(field "$program" Version)"
 [ "$(field "$program" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture: $(field "$program" Architecture)"
 depends=$(field "$program" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libsystemd0 libjpeg62-turbo libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libsystemd0 libjpeg62-turbo libgnutls30 libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
     echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
-for recommended in qt6-wayland polkitd; do
+for recommended in qt6-wayland polkitd ca-certificates; do
     field "$program" Recommends | grep -q "$recommended" || fail "Recommends lacks $recommended: $(field "$program" Recommends)"
 done
 [ "$(field "$program" Section)" = net ] || fail "program section: $(field "$program" Section)"
