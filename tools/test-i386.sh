@@ -21,7 +21,8 @@ build=$top/build/i386
 "$top/tools/install-deps.sh" --tests
 dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
 packages="g++-i686-linux-gnu qemu-user-static qt6-base-dev:i386 qt6-base-private-dev:i386 qt6-qpa-plugins:i386
-          libjpeg-dev:i386 libsystemd-dev:i386 libgtest-dev:i386 libxcb1-dev:i386 libjpeg62-turbo:i386 x11-utils"
+          libjpeg-dev:i386 libsystemd-dev:i386 libgnutls28-dev:i386 libgtest-dev:i386 libxcb1-dev:i386 libjpeg62-turbo:i386
+          x11-utils"
 missing=""
 for package in $packages; do
     [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)" = installed ] || missing="$missing $package"
