@@ -35,6 +35,7 @@ files "$program" > "$work/program.list"
 cat > "$work/program.expected" <<'LIST'
 ./usr/bin/internet-time-sync
 ./usr/share/applications/com.example.InternetTimeSync.desktop
+./usr/share/doc/internet-time-sync/NEWS.Debian.gz
 ./usr/share/doc/internet-time-sync/README.gz
 ./usr/share/doc/internet-time-sync/changelog.gz
 ./usr/share/doc/internet-time-sync/copyright
