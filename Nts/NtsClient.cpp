@@ -55,15 +55,15 @@ TNtsOutcome OutcomeOf(TTlsFailure failure)
 }  // namespace
 
 // What the key exchange gave: the two keys, the cookies, the time server, and the certificates'
-// periods when one of them does not cover the clock.
+// validity periods, which the clock may lie outside.
 struct TNtsClient::TKeys {
     std::unique_ptr<TSivKey> ClientToServer;
     std::unique_ptr<TSivKey> ServerToClient;
     std::vector<TNtsBytes> Cookies;
     QString Host;
     int Port = TIdSNTP::NtpPort;
-    std::vector<TCertificateValidity> PeriodsMissingTheClock;
     std::vector<TCertificateValidity> Periods;
+    bool ClockOutsideAPeriod = false;
 };
 
 TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner)
@@ -112,8 +112,7 @@ TDateTime TNtsClient::ServerTime()
             if (!period)
                 return Fail(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");
             keys.Periods.push_back(*period);
-            if (!period->Covers(now))
-                keys.PeriodsMissingTheClock.push_back(*period);
+            keys.ClockOutsideAPeriod = keys.ClockOutsideAPeriod || !period->Covers(now);
         }
 
         tls.Send(BuildNtsKeRequest(), deadline);
@@ -153,10 +152,9 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
     SetHost(keys.Host);
     SetPort(keys.Port);
     const TNtsBytes uniqueId = RandomBytes(NtsUniqueIdSize);
-    const TNtsBytes transmitBytes = RandomBytes(8);
     // A random transmit time: the server echoes it, and it tells an observer nothing of our clock.
-    const TNtpTimestamp transmit{ReadUint16(transmitBytes, 0) * 65'536u + ReadUint16(transmitBytes, 2),
-                                 ReadUint16(transmitBytes, 4) * 65'536u + ReadUint16(transmitBytes, 6)};
+    const TNtsBytes transmitBytes = RandomBytes(8);
+    const TNtpTimestamp transmit{ReadUint32(transmitBytes, 0), ReadUint32(transmitBytes, 4)};
     requestBytes_ = BuildNtsRequest(transmit, uniqueId, keys.Cookies.front(), RandomBytes(NtsNonceSize), *keys.ClientToServer);
     const SntpPacket requestHeader = NtsRequestHeader(requestBytes_);
 
@@ -202,7 +200,7 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
         if (sntpOutcome_ != TSntpOutcome::Time)
             return Fail(TNtsOutcome::Refused);
         const TNtpTimestamp time = ReadTimestamp(reply.Header, SntpField::TransmitTimestamp);
-        if (!keys.PeriodsMissingTheClock.empty()) {
+        if (keys.ClockOutsideAPeriod) {
             // The clock is far off, or a certificate really has expired: the time counts only when
             // every period covers it, and even then as not authenticated.
             const std::int64_t serverSeconds = UnixSecondsOf(time);
