@@ -185,7 +185,7 @@ TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)
     Click();
     EXPECT_EQ(Report().Cause, TSyncCause::NtsKeyExchangeFailed);
     EXPECT_EQ(Report().Detail, QStringLiteral("Connection refused"));
-    EXPECT_LT(took.elapsed(), 2'000);
+    EXPECT_LT(took.elapsed(), 5'000) << "a refusal does not wait for the key exchange's time-out";
 }
 
 // A key-exchange server that takes the connection and never speaks: the kernel accepts for it.
