@@ -3,7 +3,8 @@
 #include "FakeClock.h"
 #include "NtsChronyd.h"
 #include "Nts/NtsClient.h"
-#include "Platform/Net/GnuTls.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,14 @@ void PrintHex(const char* name, const TNtsBytes& bytes)
 
 TEST(NtsClientTest, AnNtsServerGivesAnAuthenticatedTime)
 {
+    if (!QFileInfo::exists(NtsChronyd::SystemBundle))
+        GTEST_SKIP() << NtsChronyd::SystemBundle << " is missing: install ca-certificates";
     const NtsChronyd server;
     ASSERT_TRUE(server.Ready()) << server.Problem().toStdString();
     FakeClock::FollowRealTime();
 
     TNtsClient nts;
-    nts.SetServer({QStringLiteral("localhost"), 4460});
+    nts.SetServer({QStringLiteral("127.0.0.1"), 4460});
     const TDateTime before = Now();
     const TDateTime serverTime = nts.ServerTime();
     const TDateTime after = Now();
