@@ -88,7 +88,7 @@ TEST_F(NtsSyncTest, ACertificateForAnotherHostOrFromAnUntrustedAuthorityIsRefuse
         Start(c.certificate);
         Click();
         EXPECT_EQ(Report().Cause, TSyncCause::NtsCertificateRejected) << SyncCauseName(Report().Cause);
-        EXPECT_EQ(Report().Detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(Report().Detail.toStdString(), c.detail);
         EXPECT_EQ(form.sb->SimpleText(), FailureText);
     }
     EXPECT_EQ(FakeClock::ChangeCount(), 0);
@@ -184,7 +184,7 @@ TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)
     took.start();
     Click();
     EXPECT_EQ(Report().Cause, TSyncCause::NtsKeyExchangeFailed);
-    EXPECT_EQ(Report().Detail, QStringLiteral("Connection refused"));
+    EXPECT_EQ(Report().Detail.toStdString(), "Connection refused");
     EXPECT_LT(took.elapsed(), 5'000) << "a refusal does not wait for the key exchange's time-out";
 }
 

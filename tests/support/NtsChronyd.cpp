@@ -1,6 +1,11 @@
 #include "NtsChronyd.h"
 
+#include "Nts/NtsKeRecords.h"
+#include "Platform/Net/TlsClient.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -97,6 +102,44 @@ NtsChronyd::NtsChronyd(const NtsCertificate& certificate, const QString& ntpServ
     if (!ntpServer.isEmpty())
         config += QStringLiteral("ntsntpserver %1\n").arg(ntpServer);
     server_ = std::make_unique<ChronydServer>(config, true);
+    if (!server_->Ready())
+        return;
+    // Taking connections is not yet answering: chronyd may open its port before its keys are
+    // ready. Ready once a whole key exchange (certificate unchecked) has agreed.
+    QElapsedTimer waited;
+    waited.start();
+    while (!KeyExchangeAgrees()) {
+        if (waited.elapsed() > 10'000) {
+            problem_ = QStringLiteral("chronyd takes connections on port 4460 but no key exchange agrees");
+            return;
+        }
+        QThread::msleep(100);
+    }
+}
+
+bool NtsChronyd::KeyExchangeAgrees()
+{
+    try {
+        TTlsClient tls;
+        const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        TIdPeer peer;
+        peer.Address = {127, 0, 0, 1};  // IPv4: the first four bytes
+        peer.Port = 4460;
+        tls.Connect({peer}, "127.0.0.1", NtsKe::Alpn, deadline);
+        tls.Send(BuildNtsKeRequest(), deadline);
+        TNtsBytes received;
+        TNtsKeResponse response;
+        while (response.Outcome == TNtsKeOutcome::Incomplete) {
+            const std::vector<std::uint8_t> more = tls.Receive(deadline);
+            if (more.empty())
+                return false;
+            Append(received, more);
+            response = ParseNtsKeResponse(received);
+        }
+        return response.Outcome == TNtsKeOutcome::Agreed;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 NtsChronyd::~NtsChronyd()

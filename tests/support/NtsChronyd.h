@@ -34,8 +34,8 @@ public:
     // came within a second): for a peer in between that forwards, changes or withholds.
     static TIdBytes Forward(const TIdBytes& request);
 
-    bool Ready() const { return server_ && server_->Ready(); }
-    QString Problem() const { return server_ ? server_->Problem() : problem_; }
+    bool Ready() const { return server_ && server_->Ready() && problem_.isEmpty(); }
+    QString Problem() const { return server_ && !server_->Ready() ? server_->Problem() : problem_; }
 
     // The system's bundle, which the test's authority is bound over.
     static constexpr const char* SystemBundle = "/etc/ssl/certs/ca-certificates.crt";
@@ -43,6 +43,7 @@ public:
 private:
     bool Run(const QStringList& arguments);
     bool MakeAuthority(const QString& name);
+    static bool KeyExchangeAgrees();
 
     QTemporaryDir directory_;
     QString problem_;
