@@ -55,6 +55,21 @@ TNtsOutcome OutcomeOf(TTlsFailure failure)
 
 }  // namespace
 
+TNtsKeResponse ExchangeNtsKeRecords(TTlsClient& tls, TIdDeadline deadline)
+{
+    tls.Send(BuildNtsKeRequest(), deadline);
+    TNtsBytes received;
+    TNtsKeResponse response;
+    while (response.Outcome == TNtsKeOutcome::Incomplete) {
+        const std::vector<std::uint8_t> more = tls.Receive(deadline);
+        if (more.empty())
+            break;
+        Append(received, more);
+        response = ParseNtsKeResponse(received);
+    }
+    return response;
+}
+
 // What the key exchange gave: the two keys, the cookies, the time server, and the certificates'
 // validity periods, which the clock may lie outside.
 struct TNtsClient::TKeys {
@@ -116,16 +131,7 @@ TDateTime TNtsClient::ServerTime()
             keys.ClockOutsideAPeriod = keys.ClockOutsideAPeriod || !period->Covers(now);
         }
 
-        tls.Send(BuildNtsKeRequest(), deadline);
-        TNtsBytes received;
-        TNtsKeResponse response;
-        while (response.Outcome == TNtsKeOutcome::Incomplete) {
-            const std::vector<std::uint8_t> more = tls.Receive(deadline);
-            if (more.empty())
-                return Fail(TNtsOutcome::KeyExchangeFailed, NtsKeOutcomeText(response));
-            Append(received, more);
-            response = ParseNtsKeResponse(received);
-        }
+        TNtsKeResponse response = ExchangeNtsKeRecords(tls, deadline);
         switch (response.Outcome) {
         case TNtsKeOutcome::Agreed:
             break;

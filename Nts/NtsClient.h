@@ -6,11 +6,18 @@
 
 #include "IdSNTP/SntpPacket.h"
 #include "Nts/NtsBytes.h"
+#include "Nts/NtsKeRecords.h"
 #include "Nts/NtsServerAddress.h"
 #include "Platform/Net/IdUDPClient.h"
 #include "Platform/System/DateTime.h"
 
 #include <string>
+
+class TTlsClient;
+
+// The key exchange's request sent over an open TLS connection and the response read until it ends
+// or the deadline passes (ETlsError); a stream closed early leaves it Incomplete.
+TNtsKeResponse ExchangeNtsKeRecords(TTlsClient& tls, TIdDeadline deadline);
 
 // How an NTS synchronisation's exchange ended.
 enum class TNtsOutcome {

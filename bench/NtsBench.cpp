@@ -6,35 +6,15 @@
 #include "NtsChronyd.h"
 #include "Nts/NtsClient.h"
 #include "TestNamespace.h"
+#include "TimeEach.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Work>
-void TimeEach(benchmark::State& state, Work work)
-{
-    std::vector<double> micros;
-    for (auto _ : state) {
-        const auto started = Clock::now();
-        if (!work()) {
-            state.SkipWithError("no usable reply");
-            return;
-        }
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
-    }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-}
 
 void NtsServerTime(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include "Sync/RunSync.h"
 #include "Platform/Controls/StatusBar.h"
 #include "TestNamespace.h"
+#include "TimeEach.h"
 
 #include <QApplication>
 
@@ -19,34 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Times every iteration, so that the median and the 99th percentile of single exchanges can be
-// reported besides Google Benchmark's mean.
-template <typename Work>
-void TimeEach(benchmark::State& state, Work work)
-{
-    std::vector<double> micros;
-    for (auto _ : state) {
-        const auto started = Clock::now();
-        if (!work()) {
-            state.SkipWithError("no usable reply");
-            return;
-        }
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
-    }
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-}
 
 void ServerTime(benchmark::State& state)
 {

@@ -1,6 +1,6 @@
 #include "NtsChronyd.h"
 
-#include "Nts/NtsKeRecords.h"
+#include "Nts/NtsClient.h"
 #include "Platform/Net/TlsClient.h"
 
 #include <QDateTime>
@@ -126,17 +126,7 @@ bool NtsChronyd::KeyExchangeAgrees()
         peer.Address = {127, 0, 0, 1};  // IPv4: the first four bytes
         peer.Port = 4460;
         tls.Connect({peer}, "127.0.0.1", NtsKe::Alpn, deadline);
-        tls.Send(BuildNtsKeRequest(), deadline);
-        TNtsBytes received;
-        TNtsKeResponse response;
-        while (response.Outcome == TNtsKeOutcome::Incomplete) {
-            const std::vector<std::uint8_t> more = tls.Receive(deadline);
-            if (more.empty())
-                return false;
-            Append(received, more);
-            response = ParseNtsKeResponse(received);
-        }
-        return response.Outcome == TNtsKeOutcome::Agreed;
+        return ExchangeNtsKeRecords(tls, deadline).Outcome == TNtsKeOutcome::Agreed;
     } catch (const std::exception&) {
         return false;
     }
