@@ -6,7 +6,6 @@
 
 #include "Platform/Net/IdException.h"
 
-#include <gnutls/abstract.h>
 #include <gnutls/crypto.h>
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
