@@ -9,9 +9,9 @@
 #include "Platform/Net/IdStack.h"
 #include "Platform/Net/TlsClient.h"
 #include "Platform/System/RandomBytes.h"
+#include "Platform/System/WholeNumber.h"
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -41,11 +41,11 @@ private:
 // Seconds since 1970 in UTC: the clock's local time with the zone's bias, and an NTP timestamp.
 std::int64_t UnixSecondsOfLocal(TDateTime local)
 {
-    return static_cast<std::int64_t>(std::floor((local + UtcBiasDays() - UnixEpochDateTime) * SecondsPerDay));
+    return FloorToInt64((local + UtcBiasDays() - UnixEpochDateTime) * SecondsPerDay);
 }
 std::int64_t UnixSecondsOf(TNtpTimestamp timestamp)
 {
-    return static_cast<std::int64_t>(std::floor((NtpToDateTime(timestamp, 0) - UnixEpochDateTime) * SecondsPerDay));
+    return FloorToInt64((NtpToDateTime(timestamp, 0) - UnixEpochDateTime) * SecondsPerDay);
 }
 
 TNtsOutcome OutcomeOf(TTlsFailure failure)
