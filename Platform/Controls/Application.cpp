@@ -1,7 +1,5 @@
 #include "Platform/Controls/Application.h"
 
-#include "Platform/Controls/GraphicControlAccessible.h"
-
 #include "Platform/Graphics/IconImage.h"
 #include "Platform/System/Exception.h"
 
@@ -66,10 +64,7 @@ void ReportCurrentException()
     std::fprintf(stderr, "%s\n", CurrentExceptionText().c_str());
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
-{
-    QAccessible::installFactory(GraphicControlAccessibleFactory);
-}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

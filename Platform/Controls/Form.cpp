@@ -10,10 +10,28 @@
 
 #include <cstdlib>
 
-TForm::TForm(QWidget* parent) : QDialog(parent)
+namespace {
+
+Qt::WindowFlags WindowFlagsFor(TForm::TFormBorderStyle style, TForm::TBorderIcons icons)
+{
+    Qt::WindowFlags flags = (style == TForm::bsDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint;
+    if (icons & TForm::biSystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // A dialog frame has neither minimise nor maximise box, and a fixed frame cannot maximise.
+    if (style != TForm::bsDialog && (icons & TForm::biMinimize))
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (style == TForm::bsSizeable && (icons & TForm::biMaximize))
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+}  // namespace
+
+// The flags go to the widget's constructor: set afterwards, each change re-parents the window.
+TForm::TForm(QWidget* parent) : QDialog(parent, WindowFlagsFor(bsSizeable, biSystemMenu | biMinimize | biMaximize))
 {
     SetColor(palette().color(QPalette::Button));  // clBtnFace
-    UpdateWindowFlags();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style)
@@ -30,25 +48,20 @@ void TForm::SetBorderIcons(TBorderIcons icons)
 
 void TForm::UpdateWindowFlags()
 {
-    Qt::WindowFlags flags = (borderStyle_ == bsDialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint;
-    if (borderIcons_ & biSystemMenu)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    // A dialog frame has neither minimise nor maximise box, and a fixed frame cannot maximise.
-    if (borderStyle_ != bsDialog && (borderIcons_ & biMinimize))
-        flags |= Qt::WindowMinimizeButtonHint;
-    if (borderStyle_ == bsSizeable && (borderIcons_ & biMaximize))
-        flags |= Qt::WindowMaximizeButtonHint;
-    setWindowFlags(flags);
+    setWindowFlags(WindowFlagsFor(borderStyle_, borderIcons_));
 }
 
 void TForm::SetColor(const QColor& color)
 {
     color_ = color;
+    setAutoFillBackground(true);
+    // A palette of the form's own is resolved again by every child it gets (about 60,000
+    // instructions for the main window's): only a colour the window does not have already needs one.
+    if (color == palette().color(QPalette::Window))
+        return;
     QPalette colours = palette();
     colours.setColor(QPalette::Window, color);
     setPalette(colours);
-    setAutoFillBackground(true);
 }
 
 int TForm::FontHeight() const

@@ -11,6 +11,7 @@ class QWidget;
 // QWidget::render with no render flags, that is, exactly what its paint event draws.
 class TGraphicControl {
 public:
+    TGraphicControl();
     virtual ~TGraphicControl() = default;
 };
 

@@ -28,6 +28,26 @@ TEST(ScreenSnapTest, EachEdgeWithinTheBufferLandsOnTheWorkAreasEdge)
     }
 }
 
+// The form's colour is the button face unless a layout sets another; the window is filled with it.
+// Only a colour the window's palette lacks gets the form a palette of its own, which every child
+// placed on the form would resolve again.
+TEST(FormColourTest, OnlyAColourThePaletteLacksGivesTheFormAPaletteOfItsOwn)
+{
+    const QPalette application = QApplication::palette();
+    TForm form;
+    EXPECT_EQ(form.Color(), application.color(QPalette::Button));
+    EXPECT_EQ(form.palette().color(QPalette::Window), form.Color());
+    EXPECT_TRUE(form.autoFillBackground());
+    EXPECT_EQ(form.testAttribute(Qt::WA_SetPalette),
+              application.color(QPalette::Window) != application.color(QPalette::Button));
+
+    const QColor red(200, 10, 10);
+    form.SetColor(red);
+    EXPECT_EQ(form.Color(), red);
+    EXPECT_EQ(form.palette().color(QPalette::Window), red);
+    EXPECT_TRUE(form.testAttribute(Qt::WA_SetPalette));
+}
+
 // Building a window from its layout changes no setting of the whole application: its font
 // stays the application's own, so that Qt goes on following the desktop's font and its
 // per-class fonts (tooltips, menus, the status bar's) stay as the platform gave them.
