@@ -1,6 +1,8 @@
 #include "Platform/Graphics/IconImage.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -50,23 +52,26 @@ QImage DecodeEntry(const QByteArray& data, qsizetype offset, qsizetype size)
     if (mask + andRow * height > offset + size)
         return {};
 
+    // The colours once, as pixels: an index past the palette is transparent, as a masked pixel is.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    QRgb table[256];
+    std::fill(std::begin(table), std::end(table), qRgba(0, 0, 0, 0));
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const std::uint8_t* entry = bytes + palette + i * 4;  // blue, green, red, unused
+        table[i] = qRgb(entry[2], entry[1], entry[0]);
+    }
+
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
         const qsizetype row = height - 1 - y;  // stored bottom-up
+        const std::uint8_t* indices = bytes + pixels + row * xorRow;
+        const std::uint8_t* masked = bytes + mask + row * andRow;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const qsizetype bit = static_cast<qsizetype>(x) * bits;
-            const auto byte = static_cast<std::uint8_t>(data[pixels + row * xorRow + bit / 8]);
-            const std::uint32_t index = (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-            const bool transparent
-                = (static_cast<std::uint8_t>(data[mask + row * andRow + x / 8]) >> (7 - x % 8) & 1) != 0;
-            if (transparent || index >= colours) {
-                out[x] = qRgba(0, 0, 0, 0);
-                continue;
-            }
-            const qsizetype entry = palette + index * 4;  // blue, green, red, unused
-            out[x] = qRgb(static_cast<std::uint8_t>(data[entry + 2]), static_cast<std::uint8_t>(data[entry + 1]),
-                          static_cast<std::uint8_t>(data[entry]));
+            const unsigned bit = static_cast<unsigned>(x) * bits;
+            const std::uint32_t index = (indices[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+            const bool transparent = (masked[x / 8] >> (7 - x % 8) & 1) != 0;
+            out[x] = transparent ? qRgba(0, 0, 0, 0) : table[index];
         }
     }
     return image;
