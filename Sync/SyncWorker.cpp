@@ -2,6 +2,8 @@
 
 #include "Sync/RunSync.h"
 
+#include <QThread>
+
 // The worker thread's side: the SNTP and NTS clients of its own, kept from one synchronisation to
 // the next so that their sockets keep their local ports.
 class TSyncWorker::TRunner : public QObject {
@@ -40,27 +42,29 @@ private:
     TNtsClient* nts_;
 };
 
-TSyncWorker::TSyncWorker(QObject* parent) : QObject(parent), runner_(new TRunner(abort_))
-{
-    thread_.setObjectName(QStringLiteral("synchronisation"));
-    runner_->moveToThread(&thread_);
-}
+TSyncWorker::TSyncWorker(QObject* parent) : QObject(parent) {}
 
 TSyncWorker::~TSyncWorker()
 {
+    if (thread_ == nullptr)
+        return;
     // Every wait of a synchronisation watches the abort signal; the thread's loops end on quit.
     abort_.Raise();
-    thread_.quit();
-    thread_.wait();
+    thread_->quit();
+    thread_->wait();
     delete runner_;
 }
 
 void TSyncWorker::Start(const TSyncRequest& request)
 {
-    // Started by the first synchronisation rather than with the window, which then opens as fast
-    // as before; the request waits in the thread's queue until its loop runs.
-    if (!thread_.isRunning())
-        thread_.start();
+    // The request waits in the thread's queue until its loop runs.
+    if (thread_ == nullptr) {
+        thread_ = std::make_unique<QThread>();
+        thread_->setObjectName(QStringLiteral("synchronisation"));
+        runner_ = new TRunner(abort_);
+        runner_->moveToThread(thread_.get());
+        thread_->start();
+    }
     QMetaObject::invokeMethod(runner_, [this, request] {
         const TSyncReport report = runner_->Run(request);
         if (abort_.Raised())

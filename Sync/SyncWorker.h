@@ -13,7 +13,10 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
+
+#include <memory>
+
+class QThread;
 
 // What one synchronisation needs to know: the client's settings as they stand when it starts.
 struct TSyncRequest {
@@ -48,6 +51,7 @@ private:
     class TRunner;
 
     TAbortSignal abort_;
-    QThread thread_;
-    TRunner* runner_;  // lives on thread_, deleted once the thread has ended
+    // Both made by the first synchronisation rather than with the window, which then opens sooner.
+    std::unique_ptr<QThread> thread_;
+    TRunner* runner_ = nullptr;  // lives on thread_, deleted once the thread has ended
 };
