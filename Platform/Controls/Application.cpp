@@ -16,10 +16,6 @@
 
 namespace {
 
-// The families tried in turn for the Chinese face names the About dialog's layout uses, which the
-// font configuration knows by other names or not at all.
-const QStringList ChineseFamilies{"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Serif CJK SC", "AR PL UMing CN"};
-
 QString programName;
 QStringList startupMessages;
 
@@ -44,15 +40,23 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 // a family it does not have for the desktop's sans-serif (DejaVu Sans on a stock Debian) and finds
 // the Chinese texts' glyphs in its CJK fallback, the same faces a list of ours would name. A list
 // would cost the start-up a fallback search of its own (about a million instructions), for nothing.
+// The faces that are named are the About dialog's: installed when it is first built, they cost the
+// main window's start nothing (about 35,000 instructions).
 void InstallFontSubstitutes()
 {
-    for (const char* face : {"宋体", "隶书", "华文行楷"})
-        QFont::insertSubstitutions(QString::fromUtf8(face), ChineseFamilies);
+    static const bool installed = [] {
+        // The families tried in turn for the Chinese face names, which the font configuration knows
+        // by other names or not at all.
+        const QStringList chinese{"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Serif CJK SC", "AR PL UMing CN"};
+        for (const char* face : {"宋体", "隶书", "华文行楷"})
+            QFont::insertSubstitutions(QString::fromUtf8(face), chinese);
+        return true;
+    }();
+    (void)installed;
 }
 
 void InitializeApplication()
 {
-    InstallFontSubstitutes();
     // Read directly: Qt's reader would first load its image-format plugins.
     QFile file(QStringLiteral(":/MAINICON"));
     const QImage picture = file.open(QIODevice::ReadOnly) ? DecodeIcon(file.readAll()) : QImage();

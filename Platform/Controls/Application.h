@@ -1,5 +1,5 @@
-// Stands in for the class library's application object: its start (the program's icon, the face
-// names that the stored layouts use), the main form's creation and the message loop.
+// Stands in for the class library's application object: its start (the program's icon), the main
+// form's creation and the message loop; and the face names that the stored layouts use.
 #pragma once
 
 #include <QApplication>
@@ -34,6 +34,7 @@ void ReportCurrentException();
 void InitializeApplication();
 int RunMainForm(const TFormFactory& createMainForm);
 
-// The face names of the stored layouts and the installed families that stand in for them.
+// The face names of the stored layouts and the installed families that stand in for them. Once per
+// process; a form whose layout names those faces calls it before it is built.
 void InstallFontSubstitutes();
 
