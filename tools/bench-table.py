@@ -57,12 +57,13 @@ row("running text, instructions per frame", int(read("instructions.runstr")) / f
 row("running text, CPU at 50 frames/s (Xvfb)", float(read("live")), float(read("plain-live")), "%", "< 3.5 %", 3.5,
     absolute=True)
 # Start-up against the same window in stock Qt (PlainFormProgram), and the one-label window below it.
-# Within 0.5 % counts as equal; wall-clock times drift with the machine's load by ±0.15 ×.
+# The instruction count's median of three runs is good to about 0.1 %, which counts as equal;
+# wall-clock times drift with the machine's load by ±0.15 ×.
 for kind, label in (("offscreen", "offscreen"), ("xvfb", "Xvfb")):
     row(f"start-up to first paint, {label}, median", startup(kind, "StartupProgram"),
         startup(kind, "PlainFormProgram"), "ms", "≤ 1.00 × (± 0.15)", 1.15)
 row("start-up to first paint, instructions (callgrind)", int(read("instructions.StartupProgram")) / 1e6,
-    int(read("instructions.PlainFormProgram")) / 1e6, "M", "≤ 1.00 ×", 1.005)
+    int(read("instructions.PlainFormProgram")) / 1e6, "M", "≤ 1.00 ×", 1.001)
 row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("PlainFormProgram") / 1024, "MiB", "≤ 1.01 ×",
     1.01)
 row("start-up instructions, against the one-label window", int(read("instructions.StartupProgram")) / 1e6,

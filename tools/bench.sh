@@ -15,9 +15,9 @@ case "$*" in
     *) echo "usage: tools/bench.sh [--short]" >&2; exit 2 ;;
 esac
 if $short; then
-    runs=3 warmup=1 rss_runs="1 2 3" frames=50 live_s=2 idle_s=5 sntp_time=--benchmark_min_time=0.05
+    runs=3 warmup=1 rss_runs="1 2 3" frames=50 live_s=2 idle_s=5 sntp_time=--benchmark_min_time=0.05 count_runs=1
 else
-    runs=30 warmup=3 rss_runs="1 2 3 4 5 6 7 8 9" frames=500 live_s=10 idle_s=60 sntp_time=
+    runs=30 warmup=3 rss_runs="1 2 3 4 5 6 7 8 9" frames=500 live_s=10 idle_s=60 sntp_time= count_runs=3
 fi
 "$top/tools/install-deps.sh" --bench
 
@@ -70,10 +70,18 @@ for program in $startups; do
     done
 done
 
-echo "== Start-up: instructions to the first paint (callgrind; the same on every run)"
+# The count varies by about ±0.07 % from run to run (the font configuration's start), so the
+# figure is the median of three runs, each program's runs taken in turn with the others'.
+echo "== Start-up: instructions to the first paint (callgrind, median of $count_runs)"
+for program in $startups; do : > "$out/instructions.$program.runs"; done
+for run in $(seq "$count_runs"); do
+    for program in $startups; do
+        QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$program.$run" "$bin/$program" 2>&1 |
+            sed -n 's/.*Collected : \([0-9]*\).*/\1/p' >> "$out/instructions.$program.runs"
+    done
+done
 for program in $startups; do
-    QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$program" "$bin/$program" 2>&1 |
-        sed -n 's/.*Collected : \([0-9]*\).*/\1/p' > "$out/instructions.$program"
+    sort -n "$out/instructions.$program.runs" | sed -n "$(( (count_runs + 1) / 2 ))p" > "$out/instructions.$program"
 done
 
 echo "== Event loop held during one synchronisation into a slow world (in a namespace)"
