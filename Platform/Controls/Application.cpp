@@ -36,12 +36,12 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 
 }  // namespace
 
-// "MS Sans Serif", the main window's face, gets no substitutes: the font configuration already takes
-// a family it does not have for the desktop's sans-serif (DejaVu Sans on a stock Debian) and finds
-// the Chinese texts' glyphs in its CJK fallback, the same faces a list of ours would name. A list
-// would cost the start-up a fallback search of its own (about a million instructions), for nothing.
-// The faces that are named are the About dialog's: installed when it is first built, they cost the
-// main window's start nothing (about 35,000 instructions).
+// The faces named are the About dialog's, installed when it is first built: at the main window's
+// start they would cost about 35,000 instructions for nothing. "MS Sans Serif", the main window's
+// face, gets no substitutes: the font configuration already takes a family it does not have for the
+// desktop's sans-serif (DejaVu Sans on a stock Debian) and finds the Chinese texts' glyphs in its
+// CJK fallback, the same faces a list of ours would name. A list would cost the start-up a fallback
+// search of its own (about a million instructions), for nothing.
 void InstallFontSubstitutes()
 {
     static const bool installed = [] {

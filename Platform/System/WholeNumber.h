@@ -1,7 +1,7 @@
 // A double rounded to a whole number, as std::floor and std::llround do, in the program's own code.
 // Those two are calls into the maths library, and a library the executable names itself comes early
 // in the order the loader searches for every symbol of every library at start-up: naming it cost
-// about 0.1 M instructions per start, for two roundings. Exact for every |x| < 2^63, which every
+// about 40,000 instructions at every start, for two roundings. Exact for every |x| < 2^63, which every
 // caller's range is well inside (day counts, milliseconds and seconds of the years 1..9999).
 #pragma once
 
