@@ -120,10 +120,10 @@ TDateTime TNtsClient::ServerTime()
 
         // Nothing is sent to a server whose certificate fails; its periods are judged below.
         const TTlsPeerCheck check = tls.CheckPeer();
-        if (!check.Trusted || !check.NameMatches)
+        if (!check.Trusted)
             return Fail(TNtsOutcome::CertificateRejected, check.Problem);
         const std::int64_t now = UnixSecondsOfLocal(Now());
-        for (const std::vector<std::uint8_t>& der : check.Certificates) {
+        for (const std::vector<std::uint8_t>& der : check.Path) {
             const std::optional<TCertificateValidity> period = ReadCertificateValidity(der);
             if (!period)
                 return Fail(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");

@@ -22,9 +22,7 @@
     F(gnutls_certificate_free_credentials)                                                                        \
     F(gnutls_certificate_get_peers)                                                                               \
     F(gnutls_certificate_get_trust_list)                                                                          \
-    F(gnutls_certificate_set_verify_flags)                                                                        \
     F(gnutls_certificate_set_x509_system_trust)                                                                   \
-    F(gnutls_certificate_verify_peers3)                                                                           \
     F(gnutls_credentials_set)                                                                                     \
     F(gnutls_deinit)                                                                                              \
     F(gnutls_error_is_fatal)                                                                                      \
@@ -39,11 +37,14 @@
     F(gnutls_server_name_set)                                                                                     \
     F(gnutls_strerror)                                                                                            \
     F(gnutls_transport_set_int2)                                                                                  \
+    F(gnutls_x509_crt_check_issuer)                                                                               \
     F(gnutls_x509_crt_deinit)                                                                                     \
     F(gnutls_x509_crt_export)                                                                                     \
     F(gnutls_x509_crt_import)                                                                                     \
     F(gnutls_x509_crt_init)                                                                                       \
-    F(gnutls_x509_trust_list_get_issuer)
+    F(gnutls_x509_crt_verify)                                                                                     \
+    F(gnutls_x509_trust_list_get_issuer)                                                                          \
+    F(gnutls_x509_trust_list_verify_crt2)
 
 // Raised when GnuTLS cannot be loaded, with the loader's reason.
 class ETlsUnavailable : public EIdException {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -49,7 +50,12 @@ int ConnectTo(int handle, const TIdPeer& peer, TIdDeadline deadline, const TAbor
     return error;
 }
 
-// The reasons of a verification status that are no matter of time.
+// Time checks off: the program judges the periods by its own clock and the server's time.
+constexpr unsigned VerifyFlags = GNUTLS_VERIFY_DISABLE_TIME_CHECKS | GNUTLS_VERIFY_DISABLE_TRUSTED_TIME_CHECKS;
+
+// The reasons a verification status names. GnuTLS may set GNUTLS_CERT_INVALID alone (a signature
+// it cannot check, such as one of an algorithm it does not know): the certificate is refused all
+// the same.
 std::string ProblemText(unsigned status)
 {
     std::string text;
@@ -65,7 +71,23 @@ std::string ProblemText(unsigned status)
     add(GNUTLS_CERT_UNEXPECTED_OWNER, "issued for another host");
     add(GNUTLS_CERT_SIGNER_CONSTRAINTS_FAILURE, "outside its authority's constraints");
     add(GNUTLS_CERT_PURPOSE_MISMATCH, "not for a TLS server");
-    return text.empty() ? "rejected" : text;
+    return text.empty() ? "cannot be verified" : text;
+}
+
+struct TCertificateDeleter {
+    void operator()(gnutls_x509_crt_t certificate) const { TGnuTls::Get().gnutls_x509_crt_deinit(certificate); }
+};
+using TCertificate = std::unique_ptr<gnutls_x509_crt_int, TCertificateDeleter>;
+
+TCertificate Import(const TGnuTls& tls, const gnutls_datum_t& der)
+{
+    gnutls_x509_crt_t certificate = nullptr;
+    if (tls.gnutls_x509_crt_init(&certificate) < 0)
+        return {};
+    TCertificate owned(certificate);
+    if (tls.gnutls_x509_crt_import(certificate, &der, GNUTLS_X509_FMT_DER) < 0)
+        return {};
+    return owned;
 }
 
 std::vector<std::uint8_t> ExportDer(const TGnuTls& tls, gnutls_x509_crt_t certificate)
@@ -80,24 +102,9 @@ std::vector<std::uint8_t> ExportDer(const TGnuTls& tls, gnutls_x509_crt_t certif
     return der;
 }
 
-// The trust store's certificate that issued `der` (itself, for an anchor the server sent), as DER;
-// empty when there is none.
-std::vector<std::uint8_t> AnchorOf(const TGnuTls& tls, gnutls_certificate_credentials_t credentials, const gnutls_datum_t& der)
+std::vector<std::uint8_t> Bytes(const gnutls_datum_t& datum)
 {
-    gnutls_x509_trust_list_t anchors = nullptr;
-    tls.gnutls_certificate_get_trust_list(credentials, &anchors);
-    gnutls_x509_crt_t certificate = nullptr;
-    if (anchors == nullptr || tls.gnutls_x509_crt_init(&certificate) < 0)
-        return {};
-    std::vector<std::uint8_t> anchor;
-    gnutls_x509_crt_t issuer = nullptr;
-    if (tls.gnutls_x509_crt_import(certificate, &der, GNUTLS_X509_FMT_DER) >= 0
-        && tls.gnutls_x509_trust_list_get_issuer(anchors, certificate, &issuer, GNUTLS_TL_GET_COPY) >= 0) {
-        anchor = ExportDer(tls, issuer);
-        tls.gnutls_x509_crt_deinit(issuer);
-    }
-    tls.gnutls_x509_crt_deinit(certificate);
-    return anchor;
+    return {datum.data, datum.data + datum.size};
 }
 
 }  // namespace
@@ -156,8 +163,6 @@ void TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& h
         throw ETlsError(TTlsFailure::HandshakeFailed, "Out of memory.");
     // An empty or missing trust store leaves every chain untrusted, which CheckPeer reports.
     tls.gnutls_certificate_set_x509_system_trust(credentials_);
-    tls.gnutls_certificate_set_verify_flags(credentials_,
-                                            GNUTLS_VERIFY_DISABLE_TIME_CHECKS | GNUTLS_VERIFY_DISABLE_TRUSTED_TIME_CHECKS);
 
     // No SIGPIPE from a server that has closed its end: that would end the program.
     int result = tls.gnutls_init(&session_, GNUTLS_CLIENT | GNUTLS_NONBLOCK | GNUTLS_NO_SIGNAL);
@@ -196,33 +201,88 @@ void TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& h
         throw ETlsError(TTlsFailure::NoCommonProtocol, "The server does not speak " + std::string(alpn) + ".");
 }
 
+// GnuTLS's verification of a session builds a path of its own and hands it to nobody, so the
+// dates the program judges could belong to another path than the one verified. The path is built
+// here instead, and exactly it is verified: from the server's certificate, each next certificate
+// one the server sent that issued the last, until the trust store holds the last one's issuer.
 TTlsPeerCheck TTlsClient::CheckPeer() const
 {
     const TGnuTls& tls = TGnuTls::Get();
     TTlsPeerCheck check;
     unsigned count = 0;
-    const gnutls_datum_t* chain = tls.gnutls_certificate_get_peers(session_, &count);
-    if (chain == nullptr || count == 0) {
+    const gnutls_datum_t* sent = tls.gnutls_certificate_get_peers(session_, &count);
+    if (sent == nullptr || count == 0) {
         check.Problem = "The server sent no certificate.";
         return check;
     }
-    for (unsigned i = 0; i < count; ++i)
-        check.Certificates.emplace_back(chain[i].data, chain[i].data + chain[i].size);
-    if (std::vector<std::uint8_t> anchor = AnchorOf(tls, credentials_, chain[count - 1]); !anchor.empty())
-        check.Certificates.push_back(std::move(anchor));
+    std::vector<TCertificate> certificates;
+    for (unsigned i = 0; i < count; ++i) {
+        certificates.push_back(Import(tls, sent[i]));
+        if (!certificates.back()) {
+            check.Problem = "a certificate cannot be read";
+            return check;
+        }
+    }
+    gnutls_x509_trust_list_t anchors = nullptr;
+    tls.gnutls_certificate_get_trust_list(credentials_, &anchors);
 
+    std::vector<unsigned> path{0};
+    std::vector<bool> used(count);
+    used[0] = true;
+    TCertificate anchor;
+    for (;;) {
+        gnutls_x509_crt_t last = certificates[path.back()].get();
+        gnutls_x509_crt_t issuer = nullptr;
+        if (anchors != nullptr && tls.gnutls_x509_trust_list_get_issuer(anchors, last, &issuer, GNUTLS_TL_GET_COPY) >= 0) {
+            anchor.reset(issuer);
+            break;
+        }
+        unsigned next = 0;
+        while (next < count && (used[next] || !tls.gnutls_x509_crt_check_issuer(last, certificates[next].get())))
+            ++next;
+        if (next == count)
+            break;
+        used[next] = true;
+        path.push_back(next);
+    }
+    if (!anchor) {
+        check.Problem = ProblemText(GNUTLS_CERT_SIGNER_NOT_FOUND);
+        return check;
+    }
+
+    std::vector<gnutls_x509_crt_t> list;
+    for (unsigned index : path)
+        list.push_back(certificates[index].get());
+    // A null-terminated host name, matched as RFC 6125 says (an address against the address names).
+    gnutls_typed_vdata_st data[] = {
+        {GNUTLS_DT_DNS_HOSTNAME, reinterpret_cast<unsigned char*>(const_cast<char*>(host_.c_str())), 0},
+        {GNUTLS_DT_KEY_PURPOSE_OID, reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER)), 0},
+    };
     unsigned status = 0;
-    const int result = tls.gnutls_certificate_verify_peers3(session_, host_.c_str(), &status);
+    const int result = tls.gnutls_x509_trust_list_verify_crt2(anchors, list.data(), static_cast<unsigned>(list.size()), data, 2,
+                                                             VerifyFlags, &status, nullptr);
     if (result < 0) {
         check.Problem = ErrorText(result);
         return check;
     }
-    // Time is judged by the caller: a period alone is no fault here.
-    status &= ~(GNUTLS_CERT_INVALID | GNUTLS_CERT_EXPIRED | GNUTLS_CERT_NOT_ACTIVATED);
-    check.NameMatches = (status & GNUTLS_CERT_UNEXPECTED_OWNER) == 0;
-    check.Trusted = (status & ~GNUTLS_CERT_UNEXPECTED_OWNER) == 0;
-    if (status != 0)
+    // The anchor whose dates are judged is the one that signed the path: a trust store may hold
+    // two authorities of one name.
+    std::vector<std::uint8_t> anchorDer = ExportDer(tls, anchor.get());
+    const bool anchorSent = anchorDer == Bytes(sent[path.back()]);
+    if (status == 0 && !anchorSent) {
+        gnutls_x509_crt_t signer = anchor.get();
+        if (tls.gnutls_x509_crt_verify(list.back(), &signer, 1, VerifyFlags, &status) < 0)
+            status = GNUTLS_CERT_INVALID;
+    }
+    if (status != 0 || anchorDer.empty()) {
         check.Problem = ProblemText(status);
+        return check;
+    }
+    check.Trusted = true;
+    for (unsigned index : path)
+        check.Path.push_back(Bytes(sent[index]));
+    if (!anchorSent)
+        check.Path.push_back(std::move(anchorDer));
     return check;
 }
 

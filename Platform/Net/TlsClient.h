@@ -4,8 +4,8 @@
 // non-blocking I/O polled against the caller's deadline and abort signal.
 //
 // The certificates' validity periods are not judged here: the library would judge them by the
-// system clock, which may be the very thing that is wrong. CheckPeer hands the caller the
-// certificates to judge by its own clock and by the time it is about to learn.
+// system clock, which may be the very thing that is wrong. CheckPeer hands the caller the verified
+// path to judge by its own clock and by the time it is about to learn.
 #pragma once
 
 #include "Platform/Net/IdException.h"
@@ -39,13 +39,16 @@ private:
     TTlsFailure failure_;
 };
 
-// The server's certificates as the chain check saw them, with no time checks.
+// The server's certificates as verification saw them, with no time checks.
 struct TTlsPeerCheck {
-    bool Trusted = false;      // the chain leads to an anchor of the system's trust store
-    bool NameMatches = false;  // the server's certificate names the host
-    std::string Problem;       // what was wrong, when either is false
-    // DER, the server's own first, then the rest it sent, then the trust anchor when one was found.
-    std::vector<std::vector<std::uint8_t>> Certificates;
+    // Verification reported nothing at all: a path from the server's certificate to an anchor of
+    // the system's trust store, every signature on it sound and of a secure algorithm, every
+    // signer an authority allowed to sign, the host's name and a TLS server's purpose.
+    bool Trusted = false;
+    std::string Problem;  // what was wrong, when not trusted
+    // DER of that path, the server's own certificate first and the trust anchor last; empty unless
+    // trusted. Whatever else the server sent is not in it and counts for nothing.
+    std::vector<std::vector<std::uint8_t>> Path;
 };
 
 class TTlsClient {
@@ -61,7 +64,8 @@ public:
     // application protocol `alpn`, all before `deadline`. Throws ETlsError, EAbort.
     void Connect(const std::vector<TIdPeer>& peers, const std::string& host, std::string_view alpn, TIdDeadline deadline);
 
-    // The server's certificates against the trust store and the host's name, time checks off.
+    // The server's certificates against the trust store, the host's name and a TLS server's
+    // purpose, time checks off.
     TTlsPeerCheck CheckPeer() const;
 
     // RFC 5705 keying material from the session.

@@ -77,11 +77,22 @@ struct CertificateCase {
     const char* detail;
 };
 
-TEST_F(NtsSyncTest, ACertificateForAnotherHostOrFromAnUntrustedAuthorityIsRefused)
+// Certificates an attacker on the path could present, each served by the real chronyd.
+TEST_F(NtsSyncTest, AHostileCertificateIsRefusedAndSetsNothing)
 {
+    using enum CertificateFault;
     const CertificateCase cases[] = {
+        {"a signature algorithm nobody knows", {.Fault = UnknownSignatureAlgorithm}, "cannot be verified"},
+        {"one byte of the signature changed", {.Fault = AlteredSignature}, "a signature does not verify"},
+        {"a self-signed leaf", {.Fault = SelfSigned}, "issued by no authority this system trusts"},
+        {"signed by a certificate that is no authority", {.Fault = SignerNotAnAuthority},
+         "issued by a certificate that is no authority; outside its authority's constraints"},
+        {"signed by an authority that may not sign certificates", {.Fault = SignerMayNotSign}, "outside its authority's constraints"},
+        {"a leaf for TLS clients only", {.Fault = ClientOnly}, "not for a TLS server"},
         {"another host", {.DnsName = QStringLiteral("time.example"), .IpAddress = {}}, "issued for another host"},
         {"an untrusted authority", {.TrustedIssuer = false}, "issued by no authority this system trusts"},
+        {"signed with SHA-1", {.Fault = Sha1}, "signed with an insecure algorithm"},
+        {"signed with MD5", {.Fault = Md5}, "signed with an insecure algorithm"},
     };
     for (const CertificateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,8 +101,8 @@ TEST_F(NtsSyncTest, ACertificateForAnotherHostOrFromAnUntrustedAuthorityIsRefuse
         EXPECT_EQ(Report().Cause, TSyncCause::NtsCertificateRejected) << SyncCauseName(Report().Cause);
         EXPECT_EQ(Report().Detail.toStdString(), c.detail);
         EXPECT_EQ(form.sb->SimpleText(), FailureText);
+        EXPECT_EQ(FakeClock::ChangeCount(), 0);
     }
-    EXPECT_EQ(FakeClock::ChangeCount(), 0);
 }
 
 // The certificates are judged by the program's clock, not the library's reading of the system's.

@@ -12,6 +12,19 @@
 
 #include <memory>
 
+// What is wrong with the certificates the server presents, each made as an attacker would make it.
+enum class CertificateFault {
+    None,
+    UnknownSignatureAlgorithm,  // the leaf's signature algorithm changed, in both its fields, to one nobody knows
+    AlteredSignature,           // one byte of the leaf's signature changed
+    SelfSigned,                 // the leaf signs itself
+    SignerNotAnAuthority,       // the leaf is signed by an end entity (CA:FALSE) that the authority certified
+    SignerMayNotSign,           // the leaf is signed by an authority whose key usage lacks certificate signing
+    ClientOnly,                 // the leaf is for TLS clients only (extended key usage clientAuth)
+    Sha1,                       // the leaf signed with SHA-1, by an RSA authority
+    Md5,                        // the leaf signed with MD5, by an RSA authority
+};
+
 struct NtsCertificate {
     QString DnsName = QStringLiteral("localhost");
     QString IpAddress = QStringLiteral("127.0.0.1");
@@ -20,6 +33,10 @@ struct NtsCertificate {
     QString Expiration;
     // False: the trusted bundle holds another authority than the one that issued the certificate.
     bool TrustedIssuer = true;
+    CertificateFault Fault = CertificateFault::None;
+    // Sent after the chain: the trusted authority's key certified by another authority, expired
+    // a year ago, as servers send an old cross-signature of their root.
+    bool ExpiredCrossSignature = false;
 };
 
 class NtsChronyd {
@@ -42,7 +59,11 @@ public:
 
 private:
     bool Run(const QStringList& arguments);
-    bool MakeAuthority(const QString& name);
+    bool MakeKey(const QString& name, const QString& type = QStringLiteral("ecdsa"));
+    bool MakeAuthority(const QString& name, const QString& keyType);
+    // <subject>.pem for <subject>.key from `templateText`, signed by <issuer>; extra certtool arguments after.
+    bool Certify(const QString& subject, const QString& templateText, const QString& issuer, const QStringList& extra = {});
+    bool EditLeaf(const QString& path, CertificateFault fault);
     static bool KeyExchangeAgrees();
 
     QTemporaryDir directory_;
