@@ -49,6 +49,13 @@ TDateTime NtpToDateTime(TNtpTimestamp timestamp, double biasDays)
     return (seconds + milliseconds / 1000.0) / SecondsPerDay - biasDays + NtpEpochDateTime;
 }
 
+std::int64_t NtpToUnixSeconds(TNtpTimestamp timestamp)
+{
+    constexpr std::int64_t NtpToUnix = 2'208'988'800;  // 1900-01-01 to 1970-01-01
+    const std::int64_t eraStart = (timestamp.Seconds & 0x80000000u) != 0 ? 0 : std::int64_t{1} << 32;
+    return eraStart + timestamp.Seconds - NtpToUnix;
+}
+
 void LocalTimeToNtp(TDateTime localTime, std::uint32_t& seconds, std::uint32_t& fraction)
 {
     const TNtpTimestamp timestamp = DateTimeToNtp(localTime, UtcBiasDays());

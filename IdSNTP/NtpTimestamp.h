@@ -37,3 +37,7 @@ TDateTime NtpToLocalTime(std::uint32_t seconds, std::uint32_t fraction);
 // first era would put every server's time in 1900 from 2036 on.
 TNtpTimestamp DateTimeToNtp(TDateTime localTime, double biasDays);
 TDateTime NtpToDateTime(TNtpTimestamp timestamp, double biasDays);
+
+// The whole seconds since 1970-01-01 00:00:00 UTC of a timestamp, its era read as above: exact,
+// with no zone and no rounding (the fraction is dropped).
+std::int64_t NtpToUnixSeconds(TNtpTimestamp timestamp);

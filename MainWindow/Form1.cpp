@@ -35,7 +35,8 @@ void TForm1::SynchronizeClock(TSyncStart start)
                    .Port = IdSNTP->Port(),
                    .ReceiveTimeout = IdSNTP->ReceiveTimeout(),
                    .MayAsk = start == TSyncStart::Click,
-                   .Bound = Schedule.StepBound(start)});
+                   .Bound = Schedule.StepBound(start),
+                   .ClockSetUnauthenticated = Schedule.ClockSetUnauthenticated()});
 }
 
 void TForm1::SynchronizeClockEnded(const TSyncReport& report)

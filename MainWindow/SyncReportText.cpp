@@ -66,12 +66,18 @@ QString SyncReportText(const TSyncReport& r)
         return QStringLiteral("服务器%1的时间与本机时钟相差 %2 秒，超过 %3 秒，且未经认证，自动同步不做这么大的调整；"
                               "点击“立即同步”即可按它设置时钟。")
             .arg(server, Seconds(r.StepSeconds), QString::number(MaxUnattendedStepSeconds));
+    case TSyncCause::TimeBeforeRelease:
+        return QStringLiteral("服务器%1的时间 %2 早于本程序的发布日期，必定有误，未采用它的时间。")
+            .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), r.ServerTime));
     case TSyncCause::BadServerAddress:
         return QStringLiteral("服务器地址%1无效：NTS 服务器写作 nts://主机名 或 nts://主机名:端口（IPv6 地址放在方括号中）。").arg(server);
     case TSyncCause::NtsKeyExchangeFailed:
         return WithDetail(QStringLiteral("服务器%1的 NTS 密钥交换被拒绝或没有应答，未设置时钟").arg(server), r.Detail);
     case TSyncCause::NtsCertificateRejected:
         return WithDetail(QStringLiteral("服务器%1的证书不受信任或不属于该主机，未设置时钟").arg(server), r.Detail);
+    case TSyncCause::NtsCertificateExpired:
+        return QStringLiteral("按本机时钟，服务器%1的证书已过期，未设置时钟。若本机时钟超前，"
+                              "请改用普通服务器同步或手动设置时间。").arg(server);
     case TSyncCause::NtsNoCommonAlgorithm:
         return WithDetail(QStringLiteral("服务器%1与本程序没有共同的 NTS 协议或算法，未设置时钟").arg(server), r.Detail);
     case TSyncCause::NtsAuthenticationFailed:
@@ -79,7 +85,7 @@ QString SyncReportText(const TSyncReport& r)
     case TSyncCause::NtsCookieRefused:
         return QStringLiteral("服务器%1拒绝了本次 NTS 凭据（代码 NTSN），未设置时钟。").arg(server);
     case TSyncCause::NtsOutsideCertificate:
-        return QStringLiteral("服务器%1的时间 %2 与本机时钟都不在其证书的有效期内，未采用它的时间。")
+        return QStringLiteral("服务器%1经认证的时间 %2 不在其证书的有效期内，未采用它的时间。")
             .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), r.ServerTime));
     case TSyncCause::AutomaticSyncOn:
         return QStringLiteral("系统的自动时间同步已开启，时钟由它管理，本程序不能设置"

@@ -1,5 +1,6 @@
 #include "Nts/CertificateValidity.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -119,4 +120,22 @@ std::optional<TCertificateValidity> ReadCertificateValidity(TNtsByteSpan der)
     if (!from || !until)
         return std::nullopt;
     return TCertificateValidity{*from, *until};
+}
+
+TClockAgainstPeriods JudgeClock(std::span<const TCertificateValidity> periods, std::int64_t clockSeconds,
+                                std::int64_t releaseSeconds)
+{
+    const auto any = [&](auto rule) { return std::any_of(periods.begin(), periods.end(), rule); };
+    if (any([&](const TCertificateValidity& p) { return p.NotAfter < releaseSeconds; }))
+        return TClockAgainstPeriods::EndedBeforeRelease;
+    if (any([&](const TCertificateValidity& p) { return p.NotAfter < clockSeconds; }))
+        return TClockAgainstPeriods::After;
+    if (any([&](const TCertificateValidity& p) { return clockSeconds < p.NotBefore; }))
+        return TClockAgainstPeriods::Before;
+    return TClockAgainstPeriods::Inside;
+}
+
+bool EveryPeriodCovers(std::span<const TCertificateValidity> periods, std::int64_t unixSeconds)
+{
+    return std::all_of(periods.begin(), periods.end(), [&](const TCertificateValidity& p) { return p.Covers(unixSeconds); });
 }

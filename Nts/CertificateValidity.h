@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 // Seconds since 1970-01-01 00:00:00 UTC, both ends included (RFC 5280, 4.1.2.5).
 struct TCertificateValidity {
@@ -21,3 +22,19 @@ struct TCertificateValidity {
 // Nullopt when the bytes are no certificate, or its validity is not UTCTime or GeneralizedTime in
 // the form RFC 5280 requires (seconds, "Z").
 std::optional<TCertificateValidity> ReadCertificateValidity(TNtsByteSpan der);
+
+// Where this clock lies against the periods of a verified path, the rules in the order they are
+// applied (the first that holds decides):
+enum class TClockAgainstPeriods {
+    EndedBeforeRelease,  // a period ended before the program's release: the certificate is dead, whatever the clock says
+    After,               // the clock lies after a period's end: to this clock the certificate has expired
+    Before,              // the clock lies before a period's start: the clock is behind (a board without a
+                         // battery-backed clock), and a time can be taken, but not as authenticated
+    Inside,              // the clock lies inside every period
+};
+TClockAgainstPeriods JudgeClock(std::span<const TCertificateValidity> periods, std::int64_t clockSeconds,
+                                std::int64_t releaseSeconds);
+
+// True when every period covers the instant: an authenticated time that some period does not
+// cover is refused, whatever the clock says.
+bool EveryPeriodCovers(std::span<const TCertificateValidity> periods, std::int64_t unixSeconds);

@@ -10,6 +10,7 @@
 #include "Platform/Net/TlsClient.h"
 #include "Platform/System/RandomBytes.h"
 #include "Platform/System/WholeNumber.h"
+#include "Sync/ReleaseDate.h"
 
 #include <chrono>
 #include <memory>
@@ -38,14 +39,10 @@ private:
     TAesSivCmac256 cipher_;
 };
 
-// Seconds since 1970 in UTC: the clock's local time with the zone's bias, and an NTP timestamp.
+// Seconds since 1970 in UTC: the clock's local time with the zone's bias.
 std::int64_t UnixSecondsOfLocal(TDateTime local)
 {
     return FloorToInt64((local + UtcBiasDays() - UnixEpochDateTime) * SecondsPerDay);
-}
-std::int64_t UnixSecondsOf(TNtpTimestamp timestamp)
-{
-    return FloorToInt64((NtpToDateTime(timestamp, 0) - UnixEpochDateTime) * SecondsPerDay);
 }
 
 TNtsOutcome OutcomeOf(TTlsFailure failure)
@@ -70,8 +67,8 @@ TNtsKeResponse ExchangeNtsKeRecords(TTlsClient& tls, TIdDeadline deadline)
     return response;
 }
 
-// What the key exchange gave: the two keys, the cookies, the time server, and the certificates'
-// validity periods, which the clock may lie outside.
+// What the key exchange gave: the two keys, the cookies, the time server, and the verified path's
+// validity periods, which the clock may lie before.
 struct TNtsClient::TKeys {
     std::unique_ptr<TSivKey> ClientToServer;
     std::unique_ptr<TSivKey> ServerToClient;
@@ -79,7 +76,7 @@ struct TNtsClient::TKeys {
     QString Host;
     int Port = TIdSNTP::NtpPort;
     std::vector<TCertificateValidity> Periods;
-    bool ClockOutsideAPeriod = false;
+    bool ClockInsideEveryPeriod = false;
 };
 
 TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner)
@@ -122,13 +119,25 @@ TDateTime TNtsClient::ServerTime()
         const TTlsPeerCheck check = tls.CheckPeer();
         if (!check.Trusted)
             return Fail(TNtsOutcome::CertificateRejected, check.Problem);
-        const std::int64_t now = UnixSecondsOfLocal(Now());
         for (const std::vector<std::uint8_t>& der : check.Path) {
             const std::optional<TCertificateValidity> period = ReadCertificateValidity(der);
             if (!period)
                 return Fail(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");
             keys.Periods.push_back(*period);
-            keys.ClockOutsideAPeriod = keys.ClockOutsideAPeriod || !period->Covers(now);
+        }
+        switch (JudgeClock(keys.Periods, UnixSecondsOfLocal(Now()), ReleaseUnixSeconds())) {
+        case TClockAgainstPeriods::EndedBeforeRelease:
+            return Fail(TNtsOutcome::CertificateRejected, "expired before this program was released");
+        case TClockAgainstPeriods::After:
+            // Going back into an expired certificate's period is exactly what a stolen old key
+            // would ask of this clock.
+            return Fail(TNtsOutcome::CertificateExpired);
+        case TClockAgainstPeriods::Before:
+            keys.ClockInsideEveryPeriod = false;
+            break;
+        case TClockAgainstPeriods::Inside:
+            keys.ClockInsideEveryPeriod = true;
+            break;
         }
 
         TNtsKeResponse response = ExchangeNtsKeRecords(tls, deadline);
@@ -207,17 +216,10 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
         if (sntpOutcome_ != TSntpOutcome::Time)
             return Fail(TNtsOutcome::Refused);
         const TNtpTimestamp time = ReadTimestamp(reply.Header, SntpField::TransmitTimestamp);
-        if (keys.ClockOutsideAPeriod) {
-            // The clock is far off, or a certificate really has expired: the time counts only when
-            // every period covers it, and even then as not authenticated.
-            const std::int64_t serverSeconds = UnixSecondsOf(time);
-            for (const TCertificateValidity& period : keys.Periods) {
-                if (!period.Covers(serverSeconds))
-                    return Fail(TNtsOutcome::OutsideCertificate);
-            }
-        } else {
-            authenticated_ = true;
-        }
+        // Whatever the clock says, no authenticated time outside the certificates' periods.
+        if (!EveryPeriodCovers(keys.Periods, NtpToUnixSeconds(time)))
+            return Fail(TNtsOutcome::OutsideCertificate);
+        authenticated_ = keys.ClockInsideEveryPeriod;
         lastOutcome_ = TNtsOutcome::Time;
         return NtpToLocalTime(time.Seconds, time.Fraction);
     }

@@ -24,11 +24,12 @@ enum class TNtsOutcome {
     None,                  // nothing has ended yet, or the last one raised
     Time,                  // an authenticated time (Authenticated says how far to trust it)
     KeyExchangeFailed,     // the key exchange was refused, not answered in time, or broken
-    CertificateRejected,   // the certificate is not trusted, or names another host
+    CertificateRejected,   // the certificate is not trusted, names another host, or expired before this program's release
+    CertificateExpired,    // this clock lies after the end of a certificate's validity
     NoCommonAlgorithm,     // no TLS 1.3, ntske/1, NTPv4 or AES-SIV-CMAC-256 in common
     AuthenticationFailed,  // replies with our identifier came, none authenticated
     CookieRefused,         // the server could not use the cookie (NTSN)
-    OutsideCertificate,    // the clock lies outside a certificate's validity, and so does the time
+    OutsideCertificate,    // the authenticated time lies outside a certificate's validity
     Refused,               // authenticated, but the header's own checks refused it: SntpOutcome says why
 };
 
@@ -53,8 +54,9 @@ public:
     TNtsOutcome LastOutcome() const { return lastOutcome_; }
     // For Refused and for a NoReply: the header's verdict (Time otherwise).
     TSntpOutcome SntpOutcome() const { return sntpOutcome_; }
-    // False for a time accepted although the clock lies outside a certificate's validity: whoever
-    // holds an expired key could have sent it.
+    // False for a time accepted although the clock lies before a certificate's validity: a clock
+    // that is behind cannot tell a current certificate from an expired one, whose key anyone may
+    // hold by now.
     bool Authenticated() const { return authenticated_; }
     // The library's or the server's words for a failure.
     const std::string& Detail() const { return detail_; }

@@ -1,5 +1,6 @@
 #include "Sync/RunSync.h"
 
+#include "Sync/ReleaseDate.h"
 #include "Sync/SyncPeriods.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "Platform/Net/IdException.h"
@@ -121,6 +122,8 @@ TSyncReport FailedExchange(const TNtsClient& nts)
         return Failure(TSyncCause::NtsKeyExchangeFailed, detail);
     case TNtsOutcome::CertificateRejected:
         return Failure(TSyncCause::NtsCertificateRejected, detail);
+    case TNtsOutcome::CertificateExpired:
+        return Failure(TSyncCause::NtsCertificateExpired, detail);
     case TNtsOutcome::NoCommonAlgorithm:
         return Failure(TSyncCause::NtsNoCommonAlgorithm, detail);
     case TNtsOutcome::AuthenticationFailed:
@@ -140,6 +143,20 @@ TSyncReport FailedExchange(const TNtsClient& nts)
         break;
     }
     return Failure(TSyncCause::UnexpectedError);
+}
+
+// The reply's time lies before the program's release, so it is wrong: no source may set it, however
+// it was authenticated.
+bool BeforeRelease(const SntpPacket& reply)
+{
+    return NtpToUnixSeconds(ReadTimestamp(reply, SntpField::TransmitTimestamp)) < ReleaseUnixSeconds();
+}
+
+TSyncReport TooEarly(TDateTime serverTime)
+{
+    TSyncReport report = Failure(TSyncCause::TimeBeforeRelease);
+    report.ServerTime = serverTime;
+    return report;
 }
 
 // Runs `exchange` (one synchronisation) and turns whatever it throws into the report's cause.
@@ -165,21 +182,27 @@ TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock, TStepBound 
 {
     TSyncReport report = Guarded([&] {
         const TDateTime serverTime = sntp.ServerTime();
-        return serverTime == 0 ? FailedExchange(sntp.LastOutcome(), sntp.LastReply(), sntp.ReplyWaitMs())
-                               : SetClockFromServer(serverTime, clock, bound);
+        if (serverTime == 0)
+            return FailedExchange(sntp.LastOutcome(), sntp.LastReply(), sntp.ReplyWaitMs());
+        if (BeforeRelease(sntp.LastReply()))
+            return TooEarly(serverTime);
+        return SetClockFromServer(serverTime, clock, bound);
     });
     report.Server = sntp.Host();
     return report;
 }
 
-TSyncReport RunNtsSync(TNtsClient& nts, const TClockChangeOptions& clock, TStepBound bound)
+TSyncReport RunNtsSync(TNtsClient& nts, const TClockChangeOptions& clock, TStepBound bound, bool clockSetUnauthenticated)
 {
     return Guarded([&] {
         const TDateTime serverTime = nts.ServerTime();
         if (serverTime == 0)
             return FailedExchange(nts);
-        TSyncReport report = SetClockFromServer(serverTime, clock, nts.Authenticated() ? TStepBound::None : bound);
-        report.Authenticated = nts.Authenticated();
+        if (BeforeRelease(nts.LastReply()))
+            return TooEarly(serverTime);
+        const bool authenticated = nts.Authenticated() && !clockSetUnauthenticated;
+        TSyncReport report = SetClockFromServer(serverTime, clock, authenticated ? TStepBound::None : bound);
+        report.Authenticated = authenticated;
         return report;
     });
 }

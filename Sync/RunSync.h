@@ -12,13 +12,16 @@
 enum class TStepBound { None, Unattended };
 
 // One exchange with the client's server and, when it gives a time, the clock set to it as `clock`
-// and `bound` allow. Never throws: every failure ends in a report with its cause.
+// and `bound` allow. A time before the program's release is refused, whoever sent it. Never
+// throws: every failure ends in a report with its cause.
 TSyncReport RunSync(TIdSNTP& sntp, const TClockChangeOptions& clock, TStepBound bound = TStepBound::None);
 
 // The same with the NTS client: one key exchange and one authenticated exchange with the server it
-// names. An authenticated time is not bounded; one accepted under a certificate that this clock
-// finds out of date is.
-TSyncReport RunNtsSync(TNtsClient& nts, const TClockChangeOptions& clock, TStepBound bound);
+// names. An authenticated time is not bounded. One accepted while this clock lies before a
+// certificate's period is, and so is any once `clockSetUnauthenticated` (this run last set the
+// clock from a time nobody authenticated): such a clock may have been moved into a stolen key's
+// period, so it cannot vouch for the certificates.
+TSyncReport RunNtsSync(TNtsClient& nts, const TClockChangeOptions& clock, TStepBound bound, bool clockSetUnauthenticated);
 
 // From the server's time to the set clock, the time of the success and the next due time. The
 // part of RunSync after the exchange. `bound` applies to a time that was not authenticated.

@@ -34,13 +34,15 @@ enum class TSyncCause {
     ClockUnreadable,   // this machine's clock could not be read
     TimeOutOfRange,    // the server's time is one the clock cannot hold (before 1970)
     StepTooLarge,      // a tick would step the clock from an unauthenticated time by more than the bound
+    TimeBeforeRelease, // the server's time lies before this program's release: it is wrong
     BadServerAddress,  // an nts:// entry that names no host and port
     NtsKeyExchangeFailed,     // the NTS key exchange was refused, not answered in time, or broken
-    NtsCertificateRejected,   // the NTS server's certificate is not trusted, or names another host
+    NtsCertificateRejected,   // the NTS server's certificate is not trusted, names another host, or expired before this program's release
+    NtsCertificateExpired,    // by this clock, the NTS server's certificate has expired
     NtsNoCommonAlgorithm,     // no TLS 1.3, NTS protocol or algorithm in common
     NtsAuthenticationFailed,  // the reply's authenticator failed
     NtsCookieRefused,         // the server refused the cookie (NTSN)
-    NtsOutsideCertificate,    // this clock and the server's time both lie outside a certificate's validity
+    NtsOutsideCertificate,    // the server's authenticated time lies outside a certificate's validity
     AutomaticSyncOn,   // the system's own time synchronisation owns the clock
     NoRight,           // no right to set the clock
     NotAuthorised,     // asked, the administrator did not authorise it
@@ -64,7 +66,8 @@ struct TSyncReport {
     TDateTime SyncedAt = 0;    // when the clock was set; 0 when it was not
     TDateTime NextSyncAt = 0;  // when the next one is due, read from the set clock; 0 unless synchronised
     QString Detail;            // the system's or the service's text, a kiss code, a stratum, seconds waited
-    // The time was authenticated with NTS under certificates valid at this clock's time.
+    // The time was authenticated with NTS under certificates valid at this clock's time, and this
+    // clock was not last set in this run from a time that was not.
     bool Authenticated = false;
 
     bool Synchronised() const { return Cause == TSyncCause::Synchronised; }

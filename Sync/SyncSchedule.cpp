@@ -40,8 +40,10 @@ TSyncStart TSyncSchedule::Finished(const TSyncReport& report, std::uint64_t tick
 {
     inFlight_ = false;
     // Set even when a later step failed: the clock has been set then.
-    if (report.SyncedAt != 0)
+    if (report.SyncedAt != 0) {
         lastSyncTime_ = report.SyncedAt;
+        clockSetUnauthenticated_ = !report.Authenticated;
+    }
 
     if (report.Cause == TSyncCause::Synchronised) {
         failuresInARow_ = 0;

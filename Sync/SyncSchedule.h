@@ -48,6 +48,10 @@ public:
     // click, any amount.
     TStepBound StepBound(TSyncStart start) const;
 
+    // The clock was last set in this run from a time nobody authenticated (a plain server's, or one
+    // taken while the clock lay before a certificate's period).
+    bool ClockSetUnauthenticated() const { return clockSetUnauthenticated_; }
+
     bool InFlight() const { return inFlight_; }
     bool ClickWaiting() const { return clickWaiting_; }
     // When the clock was last set from a server; 0 until the first success.
@@ -67,5 +71,6 @@ private:
     std::uint64_t retryAt_ = 0;
     bool inFlight_ = false;
     bool clickWaiting_ = false;
+    bool clockSetUnauthenticated_ = false;
     QSet<QString> stoppedServers_;
 };

@@ -28,7 +28,7 @@ public:
         if (const std::optional<TNtsServerAddress> server = ParseNtsServer(request.Host)) {
             nts_->SetServer(*server);
             nts_->SetReceiveTimeout(request.ReceiveTimeout);
-            report = RunNtsSync(*nts_, clock, request.Bound);
+            report = RunNtsSync(*nts_, clock, request.Bound, request.ClockSetUnauthenticated);
         } else {
             report.Cause = TSyncCause::BadServerAddress;
         }

@@ -27,6 +27,9 @@ struct TSyncRequest {
     bool MayAsk = false;
     // How far a time nobody authenticated may step the clock.
     TStepBound Bound = TStepBound::None;
+    // This run last set the clock from a time nobody authenticated: no certificate's period can be
+    // judged by it.
+    bool ClockSetUnauthenticated = false;
 };
 
 class TSyncWorker : public QObject {

@@ -40,6 +40,26 @@ TEST(NtpTimestampTest, DecodesBothErasToTheMillisecond)
     }
 }
 
+TEST(NtpTimestampTest, UnixSecondsFromBothEras)
+{
+    struct Case {
+        TNtpTimestamp timestamp;
+        std::int64_t unixSeconds;
+    };
+    const Case table[] = {
+        {{0x83AA7E80u, 0}, 0},                     // 1970-01-01 00:00:00
+        {{0x83AA7E80u, 0xFFFFFFFFu}, 0},           // the fraction is dropped
+        {{0x83AA7E7Fu, 0}, -1},                    // 1969-12-31 23:59:59
+        {{0x80000000u, 0}, -61'505'152},           // 1968-01-20 03:14:08, the first era's first second read
+        {{0xFFFFFFFFu, 0}, 2'085'978'495},         // 2036-02-07 06:28:15
+        {{0x00000000u, 0}, 2'085'978'496},         // 2036-02-07 06:28:16, the second era
+        {{0x7FFFFFFFu, 0}, 4'233'462'143},         // 2104-02-26 09:42:23, the second era's last second read
+        {{0xE986DFA0u, 0}, 1'708'941'600},         // 2024-02-26 10:00:00
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(NtpToUnixSeconds(c.timestamp), c.unixSeconds) << std::hex << c.timestamp.Seconds;
+}
+
 struct EncodeCase {
     TDateTime local;
     double bias;

@@ -165,8 +165,11 @@ TEST_F(SyncCycleTest, EveryFailureShowsTheFailureTextAndItsCause)
          C::AuthorisationTimedOut, false, false},
         {"the system refuses", [](SyncCycleTest&) { FakeClock::RefuseChanges(TClockRefusal::SystemError, "EIO"); },
          C::ClockError, false, false},
+        // The tests' release date is 2020-01-01 00:00:00 UTC; a time before 1970 is refused as early.
+        {"a server time a second before the release", [](SyncCycleTest& t) { t.ServerAnswers(MakeDateTime(2019, 12, 31, 23, 59, 59)); },
+         C::TimeBeforeRelease, false, false},
         {"a server time before 1970", [](SyncCycleTest& t) { t.ServerAnswers(MakeDateTime(1969, 12, 31, 23, 0, 0)); },
-         C::TimeOutOfRange, false, false},
+         C::TimeBeforeRelease, false, false},
         {"the clock unreadable", [](SyncCycleTest&) { FakeClock::FailReads(); }, C::ClockUnreadable, false, false},
         {"error recording the time", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(1); }, C::UnexpectedError, true, false},
         {"error building the text", [](SyncCycleTest&) { FakeClock::FailReadAfterChange(2); }, C::UnexpectedError, true, true},

@@ -39,9 +39,13 @@ TEST(SyncReportTextTest, EachCauseHasItsOwnText)
         {C::ClockUnreadable, "The clock cannot be read: Value too large for defined data type", 0,
          "无法读取本机的时钟：The clock cannot be read: Value too large for defined data type。"},
         {C::TimeOutOfRange, "", 0, "服务器“pool.ntp.org”的时间 2024-02-26 10:00:00 早于 1970 年，本机时钟无法设置为该时间，未采用它的时间。"},
+        {C::TimeBeforeRelease, "", 0, "服务器“pool.ntp.org”的时间 2024-02-26 10:00:00 早于本程序的发布日期，必定有误，未采用它的时间。"},
         {C::StepTooLarge, "", -1001.25,
          "服务器“pool.ntp.org”的时间与本机时钟相差 -1001.250 秒，超过 1000 秒，且未经认证，自动同步不做这么大的调整；"
          "点击“立即同步”即可按它设置时钟。"},
+        {C::NtsCertificateExpired, "", 0,
+         "按本机时钟，服务器“pool.ntp.org”的证书已过期，未设置时钟。若本机时钟超前，请改用普通服务器同步或手动设置时间。"},
+        {C::NtsOutsideCertificate, "", 0, "服务器“pool.ntp.org”经认证的时间 2024-02-26 10:00:00 不在其证书的有效期内，未采用它的时间。"},
         {C::AutomaticSyncOn, "", 1.5,
          "系统的自动时间同步已开启，时钟由它管理，本程序不能设置（服务器与本机时钟相差 +1.500 秒）。"
          "执行“timedatectl set-ntp false”可将时钟交给本程序。"},

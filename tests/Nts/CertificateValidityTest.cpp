@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,46 @@ TEST(CertificateValidityTest, BothEndsAreInside)
     EXPECT_TRUE(validity.Covers(100));
     EXPECT_TRUE(validity.Covers(200));
     EXPECT_FALSE(validity.Covers(201));
+}
+
+// A leaf [100, 200] under an anchor [0, 1000]; the release at 50 unless a row says otherwise.
+TEST(CertificateValidityTest, TheClockIsJudgedAgainstEveryPeriodInTheRulesOrder)
+{
+    using enum TClockAgainstPeriods;
+    const std::vector<TCertificateValidity> path{{100, 200}, {0, 1000}};
+    struct Case {
+        const char* name;
+        std::int64_t clock;
+        std::int64_t release;
+        TClockAgainstPeriods verdict;
+    };
+    const Case cases[] = {
+        {"inside both", 150, 50, Inside},
+        {"at the leaf's first second", 100, 50, Inside},
+        {"at the leaf's last second", 200, 50, Inside},
+        {"before the leaf's start", 99, 50, Before},
+        {"before every start", -1, 50, Before},
+        {"after the leaf's end", 201, 50, After},
+        {"after every end", 2000, 50, After},
+        {"the leaf ended before the release, clock inside", 150, 201, EndedBeforeRelease},
+        {"the leaf ended before the release, clock before it", 10, 201, EndedBeforeRelease},
+        {"released on the leaf's last second", 150, 200, Inside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JudgeClock(path, c.clock, c.release), c.verdict);
+    }
+    // After one period's end and before another's start: expired wins.
+    EXPECT_EQ(JudgeClock(std::vector<TCertificateValidity>{{100, 200}, {300, 400}}, 250, 0), After);
+}
+
+TEST(CertificateValidityTest, ATimeCountsOnlyInsideEveryPeriod)
+{
+    const std::vector<TCertificateValidity> path{{100, 200}, {0, 1000}};
+    EXPECT_TRUE(EveryPeriodCovers(path, 100));
+    EXPECT_TRUE(EveryPeriodCovers(path, 200));
+    EXPECT_FALSE(EveryPeriodCovers(path, 99));
+    EXPECT_FALSE(EveryPeriodCovers(path, 201));
 }
 
 }  // namespace

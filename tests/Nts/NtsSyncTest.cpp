@@ -10,6 +10,7 @@
 #include "SyncEnded.h"
 #include "TestForm.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
@@ -105,27 +106,61 @@ TEST_F(NtsSyncTest, AHostileCertificateIsRefusedAndSetsNothing)
     }
 }
 
-// The certificates are judged by the program's clock, not the library's reading of the system's.
-TEST_F(NtsSyncTest, ACertificateOutOfDateByThisClockCountsOnlyWhenTheAuthenticatedTimeFitsIt)
+// certtool's form of a day `days` from now (chronyd serves the real time, `now` here).
+QString DaysFromNow(int days)
 {
-    Start();
-    FakeClock::Set(Now() + 2 * 365.0);  // two years ahead: the certificate looks expired
-    Click();
-    ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
-    EXPECT_FALSE(Report().Authenticated) << "an expired key could have sent it";
-    EXPECT_FALSE(form.sb->toolTip().contains(QStringLiteral("NTS")));
-    EXPECT_EQ(FakeClock::ChangeCount(), 1);
-
-    // Valid only in 2020: neither this clock (2019) nor chronyd's time fits it.
-    Start({.Activation = QStringLiteral("2020-01-01 00:00:00 UTC"), .Expiration = QStringLiteral("2020-12-31 00:00:00 UTC")});
-    FakeClock::Set(43'500);  // 2019-02-04
-    Click();
-    EXPECT_EQ(Report().Cause, TSyncCause::NtsOutsideCertificate) << SyncCauseName(Report().Cause);
-    EXPECT_EQ(FakeClock::ChangeCount(), 1);
+    return QDateTime::currentDateTimeUtc().addDays(days).toString("yyyy-MM-dd hh:mm:ss UTC");
 }
 
-// A tick after the run's first success bounds the step of a time the certificates leave
-// unauthenticated, as of any plain reply; an authenticated one it does not.
+struct DatesCase {
+    const char* name;
+    NtsCertificate certificate;
+    TDateTime clock;  // days from now, or a date (from 1900) when large
+    TSyncCause cause;
+    bool authenticated;
+    const char* detail;
+};
+
+// The certificates are judged by the program's clock and by the server's authenticated time, not
+// by the library's reading of the system's clock. The tests' release date is 2020-01-01.
+TEST_F(NtsSyncTest, TheCertificatesDatesAreJudgedByThisClockAndTheServersTime)
+{
+    constexpr TDateTime Year2019 = 43'500;  // 2019-02-04, a clock far behind
+    // First the one authenticated success: a clock set from an unauthenticated time vouches for no
+    // certificate for the rest of the run (the test below).
+    const DatesCase cases[] = {
+        {"an expired cross-signature of the anchor sent after the chain counts for nothing",
+         {.ExpiredCrossSignature = true}, 0, TSyncCause::Synchronised, true, ""},
+        {"a clock two years ahead: the certificate has expired by it", {}, 2 * 365.0, TSyncCause::NtsCertificateExpired, false, ""},
+        // The program's clock right; a server 200 days behind it with a key whose certificate
+        // expired 30 days ago: going back into the period is what the stolen key asks for.
+        {"a stolen key, expired 30 days ago, from a server 200 days behind",
+         {.Activation = DaysFromNow(-200), .Expiration = DaysFromNow(170)}, 200.0, TSyncCause::NtsCertificateExpired, false, ""},
+        {"a clock behind the period: taken, not authenticated", {}, Year2019, TSyncCause::Synchronised, false, ""},
+        {"valid only in 2020: neither the clock (2019) nor the server's time fits",
+         {.Activation = QStringLiteral("2020-01-01 00:00:00 UTC"), .Expiration = QStringLiteral("2020-12-31 00:00:00 UTC")}, Year2019,
+         TSyncCause::NtsOutsideCertificate, false, ""},
+        {"expired before the release, whatever the clock",
+         {.Activation = QStringLiteral("2015-01-01 00:00:00 UTC"), .Expiration = QStringLiteral("2016-01-01 00:00:00 UTC")},
+         42'156 /* 2015-06-01 */, TSyncCause::NtsCertificateRejected, false, "expired before this program was released"},
+    };
+    for (const DatesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.certificate);
+        FakeClock::FollowRealTime();
+        FakeClock::Set(c.clock > 10'000 ? c.clock : Now() + c.clock - 30 * Second);
+        const int changesBefore = FakeClock::ChangeCount();
+        Click();
+        EXPECT_EQ(Report().Cause, c.cause) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+        EXPECT_EQ(Report().Authenticated, c.authenticated);
+        EXPECT_EQ(Report().Detail.toStdString(), c.detail);
+        EXPECT_EQ(FakeClock::ChangeCount() - changesBefore, c.cause == TSyncCause::Synchronised ? 1 : 0);
+        EXPECT_EQ(form.sb->toolTip().contains(QStringLiteral("NTS")), c.authenticated);
+    }
+}
+
+// A tick after the run's first success bounds the step of a time nobody authenticated, as of any
+// plain reply; an authenticated one it does not.
 TEST_F(NtsSyncTest, OnlyAnAuthenticatedTimeStepsFarOnATick)
 {
     Start();
@@ -136,8 +171,26 @@ TEST_F(NtsSyncTest, OnlyAnAuthenticatedTimeStepsFarOnATick)
     ASSERT_TRUE(SyncEnded(form, 15'000));
     EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << "authenticated: not bounded; " << SyncCauseName(Report().Cause);
     EXPECT_NEAR(Report().StepSeconds, -(7200 + SyncPeriodDays * 86'400), 5);
+    EXPECT_EQ(FakeClock::ChangeCount(), 2);
+}
 
-    FakeClock::Set(Now() + 2 * 365.0 + SyncPeriodDays);  // the certificate looks expired now
+// A clock behind the certificates' periods takes the time unauthenticated; once it has, it lies
+// inside the periods, but only because an unauthenticated time put it there: whoever holds an
+// expired key could have done so. Nothing is authenticated by it, and a tick stays bounded.
+TEST_F(NtsSyncTest, AClockSetFromAnUnauthenticatedTimeVouchesForNoCertificate)
+{
+    Start();
+    FakeClock::Set(43'500);  // 2019-02-04: before the certificate's period
+    Click();
+    ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
+    EXPECT_FALSE(Report().Authenticated);
+
+    Click();
+    ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
+    EXPECT_FALSE(Report().Authenticated) << "the clock inside the periods was set from an unauthenticated time";
+    EXPECT_FALSE(form.sb->toolTip().contains(QStringLiteral("NTS")));
+
+    FakeClock::Set(Now() + SyncPeriodDays + 2 * 3600 * Second);
     form.Timer1Timer();
     ASSERT_TRUE(SyncEnded(form, 15'000));
     EXPECT_EQ(Report().Cause, TSyncCause::StepTooLarge) << SyncCauseName(Report().Cause);

@@ -150,4 +150,29 @@ TEST(SyncScheduleTest, OnlyATickAfterTheRunsFirstSuccessIsBounded)
     EXPECT_EQ(schedule.StepBound(TSyncStart::Click), TStepBound::None);
 }
 
+// Whether the clock was last set from a time nobody authenticated: each set decides, a failure
+// that set nothing leaves it.
+TEST(SyncScheduleTest, RemembersWhetherTheClockWasLastSetFromAnUnauthenticatedTime)
+{
+    TSyncSchedule schedule;
+    EXPECT_FALSE(schedule.ClockSetUnauthenticated());
+    TSyncReport authenticated = Ended(TSyncCause::Synchronised);
+    authenticated.Authenticated = true;
+    const struct {
+        TSyncReport report;
+        bool unauthenticated;
+    } steps[] = {
+        {Ended(TSyncCause::Synchronised), true},
+        {Ended(TSyncCause::NoReply), true},
+        {authenticated, false},
+        {Ended(TSyncCause::NtsCertificateExpired), false},
+        {Ended(TSyncCause::Synchronised), true},
+    };
+    for (const auto& step : steps) {
+        schedule.Click();
+        schedule.Finished(step.report, 0);
+        EXPECT_EQ(schedule.ClockSetUnauthenticated(), step.unauthenticated) << SyncCauseName(step.report.Cause);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "SilentSystemBus.h"
 #include "XvfbDisplay.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -209,13 +210,14 @@ protected:
     }
 
     // The server in the box (pool.ntp.org) is a peer of the test's, found through its name server:
-    // the test's own, until the fixture goes.
+    // the test's own, until the fixture goes. It answers with the real time: the program refuses
+    // any before its release.
     void ArrangeServer()
     {
         ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
         names.emplace();
         ASSERT_TRUE(names->Ready());
-        peer.emplace(AnswerWith({}));
+        peer.emplace(AnswerWith({.Transmit = NtpOf(UnixEpochDateTime + QDateTime::currentMSecsSinceEpoch() / MSecsPerDay)}));
     }
     // The same, and the system bus has a mock time service on it.
     void ArrangeServerAndTimeService()
