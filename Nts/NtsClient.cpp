@@ -96,6 +96,12 @@ TDateTime TNtsClient::Fail(TNtsOutcome outcome, const std::string& detail)
     return 0;
 }
 
+bool TNtsClient::Refuse(TNtsOutcome outcome, const std::string& detail)
+{
+    Fail(outcome, detail);
+    return false;
+}
+
 TDateTime TNtsClient::ServerTime()
 {
     lastOutcome_ = TNtsOutcome::None;
@@ -109,7 +115,22 @@ TDateTime TNtsClient::ServerTime()
     for (TIdPeer& peer : peers)
         peer.Port = static_cast<std::uint16_t>(server_.Port);
 
-    TKeys keys;
+    // RFC 8915, 5.7: a server that cannot use the cookie says NTSN. Anyone on the path can say it
+    // too, so it ends no wait; if nothing else came, one fresh key exchange and one request more.
+    for (int attempt = 0;; ++attempt) {
+        TKeys keys;
+        if (!ExchangeKeys(peers, keys))
+            return 0;
+        const TDateTime time = ExchangeTime(keys);
+        if (lastOutcome_ != TNtsOutcome::CookieRefused || attempt == 1)
+            return time;
+    }
+}
+
+// The key exchange with the first of `peers` that takes the connection: false when it failed
+// (LastOutcome() says why), otherwise `keys` holds what it gave.
+bool TNtsClient::ExchangeKeys(const std::vector<TIdPeer>& peers, TKeys& keys)
+{
     try {
         TTlsClient tls(AbortSignal());
         const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(KeyExchangeTimeoutMs);
@@ -118,20 +139,20 @@ TDateTime TNtsClient::ServerTime()
         // Nothing is sent to a server whose certificate fails; its periods are judged below.
         const TTlsPeerCheck check = tls.CheckPeer();
         if (!check.Trusted)
-            return Fail(TNtsOutcome::CertificateRejected, check.Problem);
+            return Refuse(TNtsOutcome::CertificateRejected, check.Problem);
         for (const std::vector<std::uint8_t>& der : check.Path) {
             const std::optional<TCertificateValidity> period = ReadCertificateValidity(der);
             if (!period)
-                return Fail(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");
+                return Refuse(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");
             keys.Periods.push_back(*period);
         }
         switch (JudgeClock(keys.Periods, UnixSecondsOfLocal(Now()), ReleaseUnixSeconds())) {
         case TClockAgainstPeriods::EndedBeforeRelease:
-            return Fail(TNtsOutcome::CertificateRejected, "expired before this program was released");
+            return Refuse(TNtsOutcome::CertificateRejected, "expired before this program was released");
         case TClockAgainstPeriods::After:
             // Going back into an expired certificate's period is exactly what a stolen old key
             // would ask of this clock.
-            return Fail(TNtsOutcome::CertificateExpired);
+            return Refuse(TNtsOutcome::CertificateExpired);
         case TClockAgainstPeriods::Before:
             keys.ClockInsideEveryPeriod = false;
             break;
@@ -146,9 +167,9 @@ TDateTime TNtsClient::ServerTime()
             break;
         case TNtsKeOutcome::NoCommonProtocol:
         case TNtsKeOutcome::NoCommonAlgorithm:
-            return Fail(TNtsOutcome::NoCommonAlgorithm, NtsKeOutcomeText(response));
+            return Refuse(TNtsOutcome::NoCommonAlgorithm, NtsKeOutcomeText(response));
         default:
-            return Fail(TNtsOutcome::KeyExchangeFailed, NtsKeOutcomeText(response));
+            return Refuse(TNtsOutcome::KeyExchangeFailed, NtsKeOutcomeText(response));
         }
         keys.ClientToServer = std::make_unique<TSivKey>(
             tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ClientToServer), TAesSivCmac256::KeySize));
@@ -158,9 +179,9 @@ TDateTime TNtsClient::ServerTime()
         keys.Host = response.Server.empty() ? server_.Host : QString::fromStdString(response.Server);
         keys.Port = response.Port.value_or(TIdSNTP::NtpPort);
     } catch (const ETlsError& error) {
-        return Fail(OutcomeOf(error.Failure()), error.Message());
+        return Refuse(OutcomeOf(error.Failure()), error.Message());
     }
-    return ExchangeTime(keys);
+    return true;
 }
 
 TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
@@ -180,6 +201,7 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
 
     const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs());
     bool forged = false;
+    bool refused = false;
     for (;;) {
         std::optional<TIdBytes> datagram;
         try {
@@ -192,6 +214,8 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
         if (!datagram) {
             if (forged)
                 return Fail(TNtsOutcome::AuthenticationFailed);
+            if (refused)
+                return Fail(TNtsOutcome::CookieRefused, "NTSN");
             sntpOutcome_ = TSntpOutcome::NoReply;
             return Fail(TNtsOutcome::Refused);
         }
@@ -204,8 +228,8 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
             forged = true;  // remembered, in case no authentic reply follows
             continue;
         case TNtsReplyKind::CookieRefused:
-            lastReply_ = reply.Header;
-            return Fail(TNtsOutcome::CookieRefused, "NTSN");
+            refused = true;  // unauthenticated: the wait goes on for an authentic reply
+            continue;
         case TNtsReplyKind::Authentic:
             break;
         }

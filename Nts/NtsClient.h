@@ -1,6 +1,6 @@
 // The NTS client component: one key exchange over TLS with the server an nts:// entry names, then
 // one authenticated NTPv4 request with a cookie from it, and the server's time when the reply
-// authenticates. Nothing persists between synchronisations: each makes its own key exchange (one a
+// authenticates (and, when the server could not use the cookie, one fresh exchange of each). Nothing persists between synchronisations: each makes its own key exchange (one a
 // week is nothing to a server), and the keys and cookies go with it.
 #pragma once
 
@@ -28,7 +28,7 @@ enum class TNtsOutcome {
     CertificateExpired,    // this clock lies after the end of a certificate's validity
     NoCommonAlgorithm,     // no TLS 1.3, ntske/1, NTPv4 or AES-SIV-CMAC-256 in common
     AuthenticationFailed,  // replies with our identifier came, none authenticated
-    CookieRefused,         // the server could not use the cookie (NTSN)
+    CookieRefused,         // only NTSN came, after a fresh key exchange too: the server could not use the cookie
     OutsideCertificate,    // the authenticated time lies outside a certificate's validity
     Refused,               // authenticated, but the header's own checks refused it: SntpOutcome says why
 };
@@ -47,7 +47,7 @@ public:
 
     // One key exchange and one exchange with the time server it names. Returns the server's time
     // as local time, or 0 (LastOutcome() says why). Waits at most for two name lookups, the key
-    // exchange's 5 s and the reply's ReceiveTimeout. Throws the network layer's exceptions for the
+    // exchange's 5 s and the reply's ReceiveTimeout, twice when only an NTSN came the first time. Throws the network layer's exceptions for the
     // lookups and the send, EIdTimeZoneError, and EAbort when the abort signal ends a wait.
     TDateTime ServerTime();
 
@@ -71,6 +71,8 @@ public:
 private:
     struct TKeys;
     TDateTime Fail(TNtsOutcome outcome, const std::string& detail = {});
+    bool Refuse(TNtsOutcome outcome, const std::string& detail = {});
+    bool ExchangeKeys(const std::vector<TIdPeer>& peers, TKeys& keys);
     TDateTime ExchangeTime(const TKeys& keys);
 
     TNtsServerAddress server_;

@@ -222,11 +222,6 @@ TEST_F(NtsSyncTest, AChangedReplayedOrRefusedReplySetsNothing)
              }
              return std::vector<PeerSend>{{firstReply}};
          }, TSyncCause::NoReply},
-        {"the cookie spoiled on its way (NTSN)", [&](const TIdBytes& request, int) {
-             TIdBytes spoiled = request;
-             spoiled[48 + 36 + 4 + 10] ^= 0xFF;  // inside the cookie, which chronyd cannot decrypt then
-             return std::vector<PeerSend>{{forward(spoiled)}};
-         }, TSyncCause::NtsCookieRefused},
     };
     Start({}, QStringLiteral("::1"));
     for (const TamperCase& c : cases) {
@@ -239,6 +234,41 @@ TEST_F(NtsSyncTest, AChangedReplayedOrRefusedReplySetsNothing)
         EXPECT_EQ(form.sb->SimpleText(), FailureText);
     }
     EXPECT_EQ(FakeClock::ChangeCount(), 0);
+}
+
+// What a peer in between can make of NTSN, which carries no authenticator (RFC 8915, 5.7).
+TEST_F(NtsSyncTest, AnNtsnEndsNoWaitAndOnlyAfterAFreshKeyExchangeRefuses)
+{
+    Start({}, QStringLiteral("::1"));
+    // A forged NTSN for the request, then the real reply: the wait goes on past the first.
+    const auto forgedNtsn = [](const TIdBytes& request) {
+        TIdBytes nak(request.begin(), request.begin() + 48 + 36);  // the header, then our identifier's field
+        nak[0] = 0x24;                                             // version 4, server
+        nak[SntpField::Stratum] = 0;
+        std::copy_n("NTSN", 4, nak.begin() + SntpField::ReferenceId);
+        std::copy_n(request.begin() + SntpField::TransmitTimestamp, 8, nak.begin() + SntpField::OriginateTimestamp);
+        return nak;
+    };
+    {
+        const ScriptedPeer between([&](const TIdBytes& request, int) {
+            return std::vector<PeerSend>{{forgedNtsn(request)}, {NtsChronyd::Forward(request)}};
+        }, 123, ScriptedPeer::Loopback::IPv6);
+        Click();
+        EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+        EXPECT_TRUE(Report().Authenticated);
+        EXPECT_EQ(between.RequestCount(), 1);
+    }
+    // The cookie spoiled on its way, every time: chronyd cannot decrypt it and says NTSN itself.
+    // A fresh key exchange gives a fresh cookie, which is spoiled too; only then is it refused.
+    const ScriptedPeer spoiling([](const TIdBytes& request, int) {
+        TIdBytes spoiled = request;
+        spoiled[48 + 36 + 4 + 10] ^= 0xFF;  // inside the cookie
+        return std::vector<PeerSend>{{NtsChronyd::Forward(spoiled)}};
+    }, 123, ScriptedPeer::Loopback::IPv6);
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::NtsCookieRefused) << SyncCauseName(Report().Cause);
+    EXPECT_EQ(spoiling.RequestCount(), 2) << "one request with each key exchange's cookie";
+    EXPECT_EQ(FakeClock::ChangeCount(), 1);
 }
 
 TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)
