@@ -10,6 +10,7 @@
 #include "Platform/Net/TlsClient.h"
 #include "Platform/System/RandomBytes.h"
 #include "Platform/System/WholeNumber.h"
+#include "Platform/System/WipedBytes.h"
 #include "Sync/ReleaseDate.h"
 
 #include <chrono>
@@ -55,16 +56,15 @@ TNtsOutcome OutcomeOf(TTlsFailure failure)
 TNtsKeResponse ExchangeNtsKeRecords(TTlsClient& tls, TIdDeadline deadline)
 {
     tls.Send(BuildNtsKeRequest(), deadline);
-    TNtsBytes received;
-    TNtsKeResponse response;
-    while (response.Outcome == TNtsKeOutcome::Incomplete) {
+    TNtsKeReader reader;
+    TNtsKeOutcome outcome = TNtsKeOutcome::Incomplete;
+    while (outcome == TNtsKeOutcome::Incomplete) {
         const std::vector<std::uint8_t> more = tls.Receive(deadline);
         if (more.empty())
             break;
-        Append(received, more);
-        response = ParseNtsKeResponse(received);
+        outcome = reader.Feed(more);
     }
-    return response;
+    return reader.Response();
 }
 
 // What the key exchange gave: the two keys, the cookies, the time server, and the verified path's
@@ -171,10 +171,13 @@ bool TNtsClient::ExchangeKeys(const std::vector<TIdPeer>& peers, TKeys& keys)
         default:
             return Refuse(TNtsOutcome::KeyExchangeFailed, NtsKeOutcomeText(response));
         }
-        keys.ClientToServer = std::make_unique<TSivKey>(
-            tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ClientToServer), TAesSivCmac256::KeySize));
-        keys.ServerToClient = std::make_unique<TSivKey>(
-            tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ServerToClient), TAesSivCmac256::KeySize));
+        // The exported keys live only here and in the ciphers' own state, which GnuTLS wipes
+        // when the ciphers go; this copy is wiped when it goes out of scope.
+        TWipedBytes<TAesSivCmac256::KeySize> key;
+        tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ClientToServer), key.Span());
+        keys.ClientToServer = std::make_unique<TSivKey>(key.Span());
+        tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ServerToClient), key.Span());
+        keys.ServerToClient = std::make_unique<TSivKey>(key.Span());
         keys.Cookies = std::move(response.Cookies);
         keys.Host = response.Server.empty() ? server_.Host : QString::fromStdString(response.Server);
         keys.Port = response.Port.value_or(TIdSNTP::NtpPort);

@@ -23,8 +23,9 @@ bool IsServerName(TNtsByteSpan body)
     });
 }
 
-// The single 16-bit value of a Next Protocol or AEAD Algorithm response; nullopt for the empty
-// list (the server has none in common) or a list of several (malformed: a response chooses one).
+// The single 16-bit value of a Next Protocol or AEAD Algorithm response; no value for the empty
+// list (the server has none in common), not well formed for a list of several (a response chooses
+// one).
 struct TChoice {
     bool Wellformed;
     std::optional<std::uint16_t> Value;
@@ -62,98 +63,114 @@ TNtsBytes NtsExporterContext(TNtsKeyDirection direction)
     return context;
 }
 
+TNtsKeOutcome TNtsKeReader::Fail(TNtsKeOutcome outcome)
+{
+    response_.Outcome = outcome;
+    response_.Cookies.clear();
+    return outcome;
+}
+
+TNtsKeOutcome TNtsKeReader::Feed(TNtsByteSpan bytes)
+{
+    if (response_.Outcome != TNtsKeOutcome::Incomplete)
+        return response_.Outcome;
+    Append(pending_, bytes);
+    std::size_t offset = 0;
+    while (response_.Outcome == TNtsKeOutcome::Incomplete && pending_.size() - offset >= RecordHeaderSize) {
+        const std::uint16_t typeWord = ReadUint16(pending_, offset);
+        const std::size_t length = ReadUint16(pending_, offset + 2);
+        // Only the first MaxResponseSize bytes count: a response that has not ended by then never will.
+        if (consumed_ + RecordHeaderSize + length > NtsKe::MaxResponseSize)
+            return Fail(TNtsKeOutcome::Malformed);
+        if (pending_.size() - offset - RecordHeaderSize < length)
+            break;
+        const TNtsByteSpan body = TNtsByteSpan(pending_).subspan(offset + RecordHeaderSize, length);
+        offset += RecordHeaderSize + length;
+        consumed_ += RecordHeaderSize + length;
+        if (const TNtsKeOutcome outcome = Read(typeWord, body); outcome != TNtsKeOutcome::Incomplete)
+            response_.Outcome = outcome;
+    }
+    if (response_.Outcome == TNtsKeOutcome::Incomplete && consumed_ + (pending_.size() - offset) >= NtsKe::MaxResponseSize)
+        return Fail(TNtsKeOutcome::Malformed);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(offset));
+    return response_.Outcome;
+}
+
+TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
+{
+    switch (typeWord & ~NtsKe::CriticalBit) {
+    case NtsKe::EndOfMessage:
+        break;
+    case NtsKe::NextProtocol:
+        if (protocolSeen_ || !ChoiceOf(body).Wellformed)
+            return Fail(TNtsKeOutcome::Malformed);
+        protocolSeen_ = true;
+        protocol_ = ChoiceOf(body).Value;
+        return TNtsKeOutcome::Incomplete;
+    case NtsKe::Error:
+        if (body.size() != 2)
+            return Fail(TNtsKeOutcome::Malformed);
+        response_.ErrorCode = ReadUint16(body, 0);
+        return Fail(TNtsKeOutcome::ServerError);
+    case NtsKe::Warning:
+        // No warning is defined; whatever it warns of, the response still stands.
+        return body.size() != 2 ? Fail(TNtsKeOutcome::Malformed) : TNtsKeOutcome::Incomplete;
+    case NtsKe::AeadAlgorithm:
+        if (algorithmSeen_ || !ChoiceOf(body).Wellformed)
+            return Fail(TNtsKeOutcome::Malformed);
+        algorithmSeen_ = true;
+        algorithm_ = ChoiceOf(body).Value;
+        return TNtsKeOutcome::Incomplete;
+    case NtsKe::NewCookie:
+        if (body.empty() || body.size() > NtsKe::MaxCookieSize)
+            return Fail(TNtsKeOutcome::Malformed);
+        response_.Cookies.emplace_back(body.begin(), body.end());
+        return TNtsKeOutcome::Incomplete;
+    case NtsKe::Server:
+        if (serverSeen_ || !IsServerName(body))
+            return Fail(TNtsKeOutcome::Malformed);
+        serverSeen_ = true;
+        response_.Server.assign(body.begin(), body.end());
+        return TNtsKeOutcome::Incomplete;
+    case NtsKe::Port:
+        // Port 0 names no port a datagram can be sent to.
+        if (response_.Port || body.size() != 2 || ReadUint16(body, 0) == 0)
+            return Fail(TNtsKeOutcome::Malformed);
+        response_.Port = ReadUint16(body, 0);
+        return TNtsKeOutcome::Incomplete;
+    default:
+        // An unknown record: ignored when its sender marked it safe to ignore.
+        return (typeWord & NtsKe::CriticalBit) != 0 ? Fail(TNtsKeOutcome::Malformed) : TNtsKeOutcome::Incomplete;
+    }
+
+    // The End of Message.
+    if (!body.empty())
+        return Fail(TNtsKeOutcome::Malformed);
+    // A response names the protocol it chose, and the algorithm too when it chose NTPv4.
+    if (!protocolSeen_)
+        return Fail(TNtsKeOutcome::Malformed);
+    if (protocol_ != NtsKe::NtpV4)
+        return Fail(TNtsKeOutcome::NoCommonProtocol);
+    if (!algorithmSeen_)
+        return Fail(TNtsKeOutcome::Malformed);
+    if (algorithm_ != NtsKe::AesSivCmac256)
+        return Fail(TNtsKeOutcome::NoCommonAlgorithm);
+    if (response_.Cookies.empty())
+        return Fail(TNtsKeOutcome::NoCookie);
+    return TNtsKeOutcome::Agreed;
+}
+
+TNtsKeResponse TNtsKeReader::Response() const
+{
+    // Nothing of a response that has not ended counts yet.
+    return response_.Outcome == TNtsKeOutcome::Incomplete ? TNtsKeResponse{} : response_;
+}
+
 TNtsKeResponse ParseNtsKeResponse(TNtsByteSpan bytes)
 {
-    TNtsKeResponse response;
-    const auto fail = [&response](TNtsKeOutcome outcome) {
-        response.Outcome = outcome;
-        response.Cookies.clear();
-        return response;
-    };
-    // Only the first MaxResponseSize bytes count: a response that has not ended by then never will.
-    const TNtsByteSpan window = bytes.first(std::min(bytes.size(), NtsKe::MaxResponseSize));
-    // Nothing of a response that has not ended counts yet.
-    const auto incomplete = [&] {
-        return bytes.size() >= NtsKe::MaxResponseSize ? fail(TNtsKeOutcome::Malformed) : TNtsKeResponse{};
-    };
-
-    std::optional<TChoice> protocol;
-    std::optional<TChoice> algorithm;
-    bool serverSeen = false;
-    bool ended = false;
-    std::size_t offset = 0;
-    while (!ended) {
-        if (window.size() - offset < RecordHeaderSize)
-            return incomplete();
-        const std::uint16_t typeWord = ReadUint16(window, offset);
-        const std::size_t length = ReadUint16(window, offset + 2);
-        if (window.size() - offset - RecordHeaderSize < length)
-            return incomplete();
-        const TNtsByteSpan body = window.subspan(offset + RecordHeaderSize, length);
-        offset += RecordHeaderSize + length;
-
-        switch (typeWord & ~NtsKe::CriticalBit) {
-        case NtsKe::EndOfMessage:
-            if (!body.empty())
-                return fail(TNtsKeOutcome::Malformed);
-            ended = true;
-            break;
-        case NtsKe::NextProtocol:
-            if (protocol || !ChoiceOf(body).Wellformed)
-                return fail(TNtsKeOutcome::Malformed);
-            protocol = ChoiceOf(body);
-            break;
-        case NtsKe::Error:
-            if (body.size() != 2)
-                return fail(TNtsKeOutcome::Malformed);
-            response.ErrorCode = ReadUint16(body, 0);
-            return fail(TNtsKeOutcome::ServerError);
-        case NtsKe::Warning:
-            // No warning is defined; whatever it warns of, the response still stands.
-            if (body.size() != 2)
-                return fail(TNtsKeOutcome::Malformed);
-            break;
-        case NtsKe::AeadAlgorithm:
-            if (algorithm || !ChoiceOf(body).Wellformed)
-                return fail(TNtsKeOutcome::Malformed);
-            algorithm = ChoiceOf(body);
-            break;
-        case NtsKe::NewCookie:
-            if (body.empty())
-                return fail(TNtsKeOutcome::Malformed);
-            response.Cookies.emplace_back(body.begin(), body.end());
-            break;
-        case NtsKe::Server:
-            if (serverSeen || !IsServerName(body))
-                return fail(TNtsKeOutcome::Malformed);
-            serverSeen = true;
-            response.Server.assign(body.begin(), body.end());
-            break;
-        case NtsKe::Port:
-            if (response.Port || body.size() != 2)
-                return fail(TNtsKeOutcome::Malformed);
-            response.Port = ReadUint16(body, 0);
-            break;
-        default:
-            // An unknown record: ignored when its sender marked it safe to ignore.
-            if ((typeWord & NtsKe::CriticalBit) != 0)
-                return fail(TNtsKeOutcome::Malformed);
-            break;
-        }
-    }
-    // A response names the protocol it chose, and the algorithm too when it chose NTPv4.
-    if (!protocol)
-        return fail(TNtsKeOutcome::Malformed);
-    if (protocol->Value != NtsKe::NtpV4)
-        return fail(TNtsKeOutcome::NoCommonProtocol);
-    if (!algorithm)
-        return fail(TNtsKeOutcome::Malformed);
-    if (algorithm->Value != NtsKe::AesSivCmac256)
-        return fail(TNtsKeOutcome::NoCommonAlgorithm);
-    if (response.Cookies.empty())
-        return fail(TNtsKeOutcome::NoCookie);
-    response.Outcome = TNtsKeOutcome::Agreed;
-    return response;
+    TNtsKeReader reader;
+    reader.Feed(bytes);
+    return reader.Response();
 }
 
 const char* NtsKeOutcomeText(const TNtsKeResponse& response)

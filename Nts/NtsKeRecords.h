@@ -31,6 +31,9 @@ inline constexpr char ExporterLabel[] = "EXPORTER-network-time-security";
 
 // A response longer than this is no honest server's: eight cookies of a few hundred bytes at most.
 inline constexpr std::size_t MaxResponseSize = 16 * 1024;
+// A cookie longer than this is no honest server's either (servers send about a hundred bytes), and
+// each one is sent back in a request, which must stay one unfragmented datagram.
+inline constexpr std::size_t MaxCookieSize = 1024;
 }  // namespace NtsKe
 
 // NTPv4 with AES-SIV-CMAC-256, both critical, then the end of the message.
@@ -48,7 +51,8 @@ enum class TNtsKeOutcome {
     NoCommonProtocol,   // the server chose no protocol this client speaks
     NoCommonAlgorithm,  // the server chose no algorithm this client speaks
     NoCookie,           // agreed, but not one cookie came
-    Malformed,          // a record broken, repeated or unknown and critical, or the response too long
+    Malformed,          // a record broken, repeated or unknown and critical, a cookie too long, port 0, or
+                        // the response too long
 };
 
 struct TNtsKeResponse {
@@ -59,8 +63,31 @@ struct TNtsKeResponse {
     std::optional<std::uint16_t> Port;  // the time server's port; none for 123
 };
 
-// The response as far as `bytes` (everything received so far) goes. Records after the End of
-// Message are not read.
+// Reads a response as it arrives, each record once, whatever pieces it comes in. Records after the
+// End of Message are not read.
+class TNtsKeReader {
+public:
+    // Adds the bytes that arrived next; returns the outcome so far.
+    TNtsKeOutcome Feed(TNtsByteSpan bytes);
+    // The response so far: nothing but its outcome until that is decided.
+    TNtsKeResponse Response() const;
+
+private:
+    // Reads one whole record; its outcome, Incomplete while the response goes on.
+    TNtsKeOutcome Read(std::uint16_t typeWord, TNtsByteSpan body);
+    TNtsKeOutcome Fail(TNtsKeOutcome outcome);
+
+    TNtsKeResponse response_;
+    TNtsBytes pending_;          // the start of a record not yet whole
+    std::size_t consumed_ = 0;   // the bytes of the whole records read
+    bool protocolSeen_ = false;
+    std::optional<std::uint16_t> protocol_;
+    bool algorithmSeen_ = false;
+    std::optional<std::uint16_t> algorithm_;
+    bool serverSeen_ = false;
+};
+
+// The response as far as `bytes` (everything received so far) goes.
 TNtsKeResponse ParseNtsKeResponse(TNtsByteSpan bytes);
 
 // A readable name for an outcome, for the report's detail.

@@ -3,6 +3,7 @@
 #include "Nts/CertificateValidity.h"
 #include "Nts/NtsKeRecords.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,10 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const TNtsByteSpan bytes(data, size);
     const TNtsKeResponse response = ParseNtsKeResponse(bytes);
-    // Cookies come only with an agreement, and none is empty.
+    // Cookies come only with an agreement, and none is empty or longer than the cap.
     Check((response.Outcome == TNtsKeOutcome::Agreed) == !response.Cookies.empty());
     for (const TNtsBytes& cookie : response.Cookies)
-        Check(!cookie.empty() && cookie.size() <= size);
+        Check(!cookie.empty() && cookie.size() <= NtsKe::MaxCookieSize);
+    Check(!response.Port || *response.Port != 0);
+
+    // The same bytes in pieces, as TLS records may cut them (the first byte sets their size), read
+    // the same as whole.
+    if (size > 0) {
+        const std::size_t piece = data[0] % 7 + 1;
+        TNtsKeReader reader;
+        for (std::size_t at = 0; at < size; at += piece)
+            reader.Feed(bytes.subspan(at, std::min(piece, size - at)));
+        const TNtsKeResponse pieces = reader.Response();
+        Check(pieces.Outcome == response.Outcome && pieces.Cookies == response.Cookies && pieces.Server == response.Server
+              && pieces.Port == response.Port && pieces.ErrorCode == response.ErrorCode);
+    }
     Check(response.Server.size() <= 255);
     Check(response.Outcome != TNtsKeOutcome::Incomplete || size < NtsKe::MaxResponseSize);
 

@@ -34,6 +34,9 @@ TAesSivCmac256::~TAesSivCmac256()
 std::vector<std::uint8_t> TAesSivCmac256::Seal(std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
                                                std::span<const std::uint8_t> plaintext) const
 {
+    // The cipher asserts a nonce (the process would abort); every seal of ours has one.
+    if (nonce.empty())
+        throw EIdException("AES-SIV-CMAC-256 needs a nonce");
     std::vector<std::uint8_t> sealed(plaintext.size() + TagSize);
     std::size_t size = sealed.size();
     const int result = TGnuTls::Get().gnutls_aead_cipher_encrypt(Handle(handle_), nonce.data(), nonce.size(),

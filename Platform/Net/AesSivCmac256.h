@@ -18,9 +18,10 @@ public:
     TAesSivCmac256(const TAesSivCmac256&) = delete;
     TAesSivCmac256& operator=(const TAesSivCmac256&) = delete;
 
+    // Throws EIdException for an empty nonce.
     std::vector<std::uint8_t> Seal(std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
                                    std::span<const std::uint8_t> plaintext) const;
-    // Nullopt when the ciphertext does not authenticate.
+    // Nullopt when the ciphertext does not authenticate (or there is no nonce).
     std::optional<std::vector<std::uint8_t>> Open(std::span<const std::uint8_t> nonce,
                                                   std::span<const std::uint8_t> associated,
                                                   std::span<const std::uint8_t> ciphertext) const;

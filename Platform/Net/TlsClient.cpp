@@ -286,16 +286,13 @@ TTlsPeerCheck TTlsClient::CheckPeer() const
     return check;
 }
 
-std::vector<std::uint8_t> TTlsClient::ExportKey(std::string_view label, std::span<const std::uint8_t> context,
-                                                std::size_t size) const
+void TTlsClient::ExportKey(std::string_view label, std::span<const std::uint8_t> context, std::span<std::uint8_t> key) const
 {
-    std::vector<std::uint8_t> key(size);
     const int result = TGnuTls::Get().gnutls_prf_rfc5705(session_, label.size(), label.data(), context.size(),
-                                                         reinterpret_cast<const char*>(context.data()), size,
+                                                         reinterpret_cast<const char*>(context.data()), key.size(),
                                                          reinterpret_cast<char*>(key.data()));
     if (result < 0)
         throw ETlsError(TTlsFailure::HandshakeFailed, ErrorText(result));
-    return key;
 }
 
 void TTlsClient::Send(std::span<const std::uint8_t> bytes, TIdDeadline deadline)
@@ -321,6 +318,12 @@ std::vector<std::uint8_t> TTlsClient::Receive(TIdDeadline deadline)
     const TGnuTls& tls = TGnuTls::Get();
     std::vector<std::uint8_t> buffer(4096);
     for (;;) {
+        // Checked before each record, not only when none is waiting: a server that sends without
+        // end is bounded too.
+        if (abort_ != nullptr && abort_->Raised())
+            throw EAbort();
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw TimedOut();
         const ssize_t received = tls.gnutls_record_recv(session_, buffer.data(), buffer.size());
         if (received > 0) {
             buffer.resize(static_cast<std::size_t>(received));

@@ -68,12 +68,14 @@ public:
     // purpose, time checks off.
     TTlsPeerCheck CheckPeer() const;
 
-    // RFC 5705 keying material from the session.
-    std::vector<std::uint8_t> ExportKey(std::string_view label, std::span<const std::uint8_t> context, std::size_t size) const;
+    // RFC 5705 keying material from the session, written into `key` (its whole size), which the
+    // caller keeps and wipes.
+    void ExportKey(std::string_view label, std::span<const std::uint8_t> context, std::span<std::uint8_t> key) const;
 
     // Throws ETlsError, EAbort.
     void Send(std::span<const std::uint8_t> bytes, TIdDeadline deadline);
-    // Some bytes, or none once the server has closed the stream. Throws ETlsError, EAbort.
+    // Some bytes, or none once the server has closed the stream. Throws ETlsError at the deadline
+    // and EAbort once the abort signal is raised, even while records keep arriving.
     std::vector<std::uint8_t> Receive(TIdDeadline deadline);
 
 private:

@@ -4,18 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <initializer_list>
 #include <string>
 
 namespace {
 
 // One record: type (with its critical bit), then the body's bytes.
-TNtsBytes Record(std::uint16_t type, std::initializer_list<std::uint8_t> body)
+TNtsBytes Record(std::uint16_t type, const TNtsBytes& body)
 {
     TNtsBytes bytes;
     AppendUint16(bytes, type);
     AppendUint16(bytes, static_cast<std::uint16_t>(body.size()));
-    bytes.insert(bytes.end(), body);
+    Append(bytes, body);
     return bytes;
 }
 
@@ -75,6 +77,34 @@ TEST(NtsKeRecordsTest, AResponseIsReadOnlyOnceItHasEnded)
     EXPECT_EQ(ParseNtsKeResponse(unknown).Outcome, TNtsKeOutcome::Malformed) << "never ends within the limit";
 }
 
+// However the response is cut into pieces (TLS records of any size), it reads as when whole; a
+// cookie of 1024 bytes is still taken.
+TEST(NtsKeRecordsTest, AResponseReadsTheSameInAnyPieces)
+{
+    const TNtsBytes big = Record(NtsKe::NewCookie, TNtsBytes(NtsKe::MaxCookieSize, 7));
+    const TNtsBytes responses[] = {
+        Join({Ntp, Siv, Record(NtsKe::Server, {'t', '.', 'e'}), Record(NtsKe::Port, {0x01, 0x7B}), Cookie, big, End}),
+        Join({Ntp, Siv, Cookie, Record(C | NtsKe::Error, {0, 2}), End}),
+        Join({Ntp, Siv, Record(NtsKe::Port, {0, 0}), Cookie, End}),
+    };
+    for (const TNtsBytes& whole : responses) {
+        const TNtsKeResponse expected = ParseNtsKeResponse(whole);
+        ASSERT_NE(expected.Outcome, TNtsKeOutcome::Incomplete);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{1000}}) {
+            TNtsKeReader reader;
+            for (std::size_t at = 0; at < whole.size(); at += piece)
+                reader.Feed(TNtsByteSpan(whole).subspan(at, std::min(piece, whole.size() - at)));
+            const TNtsKeResponse response = reader.Response();
+            EXPECT_EQ(response.Outcome, expected.Outcome) << piece;
+            EXPECT_EQ(response.Cookies, expected.Cookies) << piece;
+            EXPECT_EQ(response.Server, expected.Server) << piece;
+            EXPECT_EQ(response.Port, expected.Port) << piece;
+            EXPECT_EQ(response.ErrorCode, expected.ErrorCode) << piece;
+        }
+    }
+    EXPECT_EQ(ParseNtsKeResponse(responses[0]).Cookies.back().size(), NtsKe::MaxCookieSize);
+}
+
 struct ResponseCase {
     const char* name;
     TNtsBytes bytes;
@@ -108,6 +138,8 @@ TEST(NtsKeRecordsTest, EachFaultOfAResponseHasItsOutcome)
         {"an unknown critical record", Join({Ntp, Siv, Cookie, Record(C | 0x4000, {}), End}), O::Malformed},
         {"an end with a body", Join({Ntp, Siv, Cookie, Record(C | NtsKe::EndOfMessage, {0})}), O::Malformed},
         {"a short error record", Join({Record(C | NtsKe::Error, {1}), End}), O::Malformed},
+        {"port 0", Join({Ntp, Siv, Cookie, Record(NtsKe::Port, {0, 0}), End}), O::Malformed},
+        {"a cookie of 1025 bytes", Join({Ntp, Siv, Record(NtsKe::NewCookie, TNtsBytes(1025, 7)), End}), O::Malformed},
     };
     for (const ResponseCase& c : cases) {
         SCOPED_TRACE(c.name);
