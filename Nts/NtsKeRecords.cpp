@@ -23,22 +23,6 @@ bool IsServerName(TNtsByteSpan body)
     });
 }
 
-// The single 16-bit value of a Next Protocol or AEAD Algorithm response; no value for the empty
-// list (the server has none in common), not well formed for a list of several (a response chooses
-// one).
-struct TChoice {
-    bool Wellformed;
-    std::optional<std::uint16_t> Value;
-};
-TChoice ChoiceOf(TNtsByteSpan body)
-{
-    if (body.empty())
-        return {true, std::nullopt};
-    if (body.size() != 2)
-        return {false, std::nullopt};
-    return {true, ReadUint16(body, 0)};
-}
-
 }  // namespace
 
 TNtsBytes BuildNtsKeRequest()
@@ -102,11 +86,7 @@ TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
     case NtsKe::EndOfMessage:
         break;
     case NtsKe::NextProtocol:
-        if (protocolSeen_ || !ChoiceOf(body).Wellformed)
-            return Fail(TNtsKeOutcome::Malformed);
-        protocolSeen_ = true;
-        protocol_ = ChoiceOf(body).Value;
-        return TNtsKeOutcome::Incomplete;
+        return Choose(protocol_, body);
     case NtsKe::Error:
         if (body.size() != 2)
             return Fail(TNtsKeOutcome::Malformed);
@@ -116,11 +96,7 @@ TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
         // No warning is defined; whatever it warns of, the response still stands.
         return body.size() != 2 ? Fail(TNtsKeOutcome::Malformed) : TNtsKeOutcome::Incomplete;
     case NtsKe::AeadAlgorithm:
-        if (algorithmSeen_ || !ChoiceOf(body).Wellformed)
-            return Fail(TNtsKeOutcome::Malformed);
-        algorithmSeen_ = true;
-        algorithm_ = ChoiceOf(body).Value;
-        return TNtsKeOutcome::Incomplete;
+        return Choose(algorithm_, body);
     case NtsKe::NewCookie:
         if (body.empty() || body.size() > NtsKe::MaxCookieSize)
             return Fail(TNtsKeOutcome::Malformed);
@@ -147,17 +123,26 @@ TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
     if (!body.empty())
         return Fail(TNtsKeOutcome::Malformed);
     // A response names the protocol it chose, and the algorithm too when it chose NTPv4.
-    if (!protocolSeen_)
+    if (!protocol_)
         return Fail(TNtsKeOutcome::Malformed);
-    if (protocol_ != NtsKe::NtpV4)
+    if (protocol_->Value != NtsKe::NtpV4)
         return Fail(TNtsKeOutcome::NoCommonProtocol);
-    if (!algorithmSeen_)
+    if (!algorithm_)
         return Fail(TNtsKeOutcome::Malformed);
-    if (algorithm_ != NtsKe::AesSivCmac256)
+    if (algorithm_->Value != NtsKe::AesSivCmac256)
         return Fail(TNtsKeOutcome::NoCommonAlgorithm);
     if (response_.Cookies.empty())
         return Fail(TNtsKeOutcome::NoCookie);
     return TNtsKeOutcome::Agreed;
+}
+
+TNtsKeOutcome TNtsKeReader::Choose(std::optional<TNtsKeChoice>& choice, TNtsByteSpan body)
+{
+    // Once only, and one value or none.
+    if (choice || (!body.empty() && body.size() != 2))
+        return Fail(TNtsKeOutcome::Malformed);
+    choice = TNtsKeChoice{body.empty() ? std::nullopt : std::optional<std::uint16_t>(ReadUint16(body, 0))};
+    return TNtsKeOutcome::Incomplete;
 }
 
 TNtsKeResponse TNtsKeReader::Response() const

@@ -63,6 +63,12 @@ struct TNtsKeResponse {
     std::optional<std::uint16_t> Port;  // the time server's port; none for 123
 };
 
+// What a Next Protocol or AEAD Algorithm record chose: one value, or none (the empty list: nothing
+// in common).
+struct TNtsKeChoice {
+    std::optional<std::uint16_t> Value;
+};
+
 // Reads a response as it arrives, each record once, whatever pieces it comes in. Records after the
 // End of Message are not read.
 class TNtsKeReader {
@@ -76,14 +82,13 @@ private:
     // Reads one whole record; its outcome, Incomplete while the response goes on.
     TNtsKeOutcome Read(std::uint16_t typeWord, TNtsByteSpan body);
     TNtsKeOutcome Fail(TNtsKeOutcome outcome);
+    TNtsKeOutcome Choose(std::optional<TNtsKeChoice>& choice, TNtsByteSpan body);
 
     TNtsKeResponse response_;
     TNtsBytes pending_;          // the start of a record not yet whole
     std::size_t consumed_ = 0;   // the bytes of the whole records read
-    bool protocolSeen_ = false;
-    std::optional<std::uint16_t> protocol_;
-    bool algorithmSeen_ = false;
-    std::optional<std::uint16_t> algorithm_;
+    std::optional<TNtsKeChoice> protocol_;
+    std::optional<TNtsKeChoice> algorithm_;
     bool serverSeen_ = false;
 };
 
