@@ -11,6 +11,8 @@
 #include <gnutls/x509.h>
 
 #define GNUTLS_LOADED_FUNCTIONS(F)                                                                                 \
+    F(gnutls_alert_get)                                                                                           \
+    F(gnutls_alert_get_name)                                                                                      \
     F(gnutls_alpn_get_selected_protocol)                                                                          \
     F(gnutls_alpn_set_protocols)                                                                                  \
     F(gnutls_aead_cipher_decrypt)                                                                                 \

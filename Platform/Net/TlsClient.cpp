@@ -191,6 +191,14 @@ void TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& h
         if (result == GNUTLS_E_NO_APPLICATION_PROTOCOL || result == GNUTLS_E_UNSUPPORTED_VERSION_PACKET
             || result == GNUTLS_E_NO_CIPHER_SUITES)
             throw ETlsError(TTlsFailure::NoCommonProtocol, ErrorText(result));
+        if (result == GNUTLS_E_FATAL_ALERT_RECEIVED) {
+            // The server's own words: a server without TLS 1.3 or ntske/1 says so in its alert.
+            const gnutls_alert_description_t alert = tls.gnutls_alert_get(session_);
+            const char* name = tls.gnutls_alert_get_name(alert);
+            const std::string text = std::string("The server's alert: ") + (name != nullptr ? name : "unknown");
+            throw ETlsError(alert == GNUTLS_A_PROTOCOL_VERSION || alert == GNUTLS_A_NO_APPLICATION_PROTOCOL
+                                ? TTlsFailure::NoCommonProtocol : TTlsFailure::HandshakeFailed, text);
+        }
         throw ETlsError(TTlsFailure::HandshakeFailed, ErrorText(result));
     }
     gnutls_datum_t selected{};
