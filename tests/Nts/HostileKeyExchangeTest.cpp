@@ -1,16 +1,11 @@
 // Synchronising from the window with a key-exchange server that misbehaves as an attacker's could
 // (a scripted one, under the test's own authority): each ends with its cause and sets nothing.
-#include "FakeClock.h"
+#include "NtsWindowTest.h"
 #include "ScriptedKeyExchange.h"
 #include "ScriptedPeer.h"
 #include "StatusTexts.h"
-#include "SyncEnded.h"
-#include "TestForm.h"
-
-#include "Nts/NtsPacket.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,16 +16,8 @@ namespace {
 
 using Behaviour = ScriptedKeyExchange::Behaviour;
 
-class HostileKeyExchangeTest : public testing::Test {
+class HostileKeyExchangeTest : public NtsWindowTest {
 protected:
-    void SetUp() override
-    {
-        if (!QFileInfo::exists(NtsTestAuthority::SystemBundle))
-            GTEST_SKIP() << NtsTestAuthority::SystemBundle << " is missing: install ca-certificates";
-        FakeClock::FollowRealTime();
-        form.cbServer->setEditText(QStringLiteral("nts://127.0.0.1"));
-    }
-
     void Start(Behaviour behaviour)
     {
         server.reset();  // its port first
@@ -38,15 +25,6 @@ protected:
         ASSERT_TRUE(server->Ready()) << server->Problem().toStdString();
     }
 
-    void Click()
-    {
-        form.Button1Click();
-        ASSERT_TRUE(SyncEnded(form, 15'000)) << "the synchronisation never ended";
-    }
-
-    const TSyncReport& Report() const { return form.lastReport(); }
-
-    TTestForm form{300};
     std::unique_ptr<ScriptedKeyExchange> server;
 };
 
@@ -107,10 +85,7 @@ TEST_F(HostileKeyExchangeTest, AnEndlessStreamIsBoundedAndACloseEndsItAtOnce)
 TEST_F(HostileKeyExchangeTest, TheTimeServerTheResponseNamesIsAskedAndNoOneElse)
 {
     const auto replyTo = [](const TIdBytes& request) {
-        TIdBytes reply(request.begin(), request.begin() + 48 + 36);  // the header, then our identifier
-        reply[0] = 0x24;
-        reply[SntpField::Stratum] = 1;
-        std::copy_n(request.begin() + SntpField::TransmitTimestamp, 8, reply.begin() + SntpField::OriginateTimestamp);
+        TIdBytes reply = NtsReplyShape(request, 1);
         // An authenticator field with a 16-byte nonce and a 16-byte ciphertext that opens under no key.
         const TIdBytes authenticator{0x04, 0x04, 0x00, 0x28, 0x00, 0x10, 0x00, 0x10};
         reply.insert(reply.end(), authenticator.begin(), authenticator.end());

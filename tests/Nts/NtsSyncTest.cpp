@@ -3,16 +3,13 @@
 // failure's cause and bound, and the certificates judged by the program's clock. The cases that
 // need a peer in between (a changed, replayed or refused reply) have the key exchange name ::1 as
 // the time server, where a scripted peer forwards to chronyd on 127.0.0.1.
-#include "FakeClock.h"
 #include "NtsChronyd.h"
+#include "NtsWindowTest.h"
 #include "ScriptedPeer.h"
 #include "StatusTexts.h"
-#include "SyncEnded.h"
-#include "TestForm.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,16 +26,13 @@ namespace {
 constexpr double Second = 1.0 / 86'400;
 const QString Entry = QStringLiteral("nts://127.0.0.1");
 
-class NtsSyncTest : public testing::Test {
+class NtsSyncTest : public NtsWindowTest {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(NtsChronyd::SystemBundle))
-            GTEST_SKIP() << NtsChronyd::SystemBundle << " is missing: install ca-certificates";
+        NtsWindowTest::SetUp();
         // 30 s behind chronyd, which serves the machine's clock.
-        FakeClock::FollowRealTime();
         FakeClock::Set(Now() - 30 * Second);
-        form.cbServer->setEditText(Entry);
     }
 
     void Start(const NtsCertificate& certificate = {}, const QString& ntpServer = {})
@@ -48,15 +42,6 @@ protected:
         ASSERT_TRUE(server->Ready()) << server->Problem().toStdString();
     }
 
-    void Click()
-    {
-        form.Button1Click();
-        ASSERT_TRUE(SyncEnded(form, 15'000)) << "the synchronisation never ended";
-    }
-
-    const TSyncReport& Report() const { return form.lastReport(); }
-
-    TTestForm form{300};
     std::unique_ptr<NtsChronyd> server;
 };
 
@@ -241,17 +226,9 @@ TEST_F(NtsSyncTest, AnNtsnEndsNoWaitAndOnlyAfterAFreshKeyExchangeRefuses)
 {
     Start({}, QStringLiteral("::1"));
     // A forged NTSN for the request, then the real reply: the wait goes on past the first.
-    const auto forgedNtsn = [](const TIdBytes& request) {
-        TIdBytes nak(request.begin(), request.begin() + 48 + 36);  // the header, then our identifier's field
-        nak[0] = 0x24;                                             // version 4, server
-        nak[SntpField::Stratum] = 0;
-        std::copy_n("NTSN", 4, nak.begin() + SntpField::ReferenceId);
-        std::copy_n(request.begin() + SntpField::TransmitTimestamp, 8, nak.begin() + SntpField::OriginateTimestamp);
-        return nak;
-    };
     {
         const ScriptedPeer between([&](const TIdBytes& request, int) {
-            return std::vector<PeerSend>{{forgedNtsn(request)}, {NtsChronyd::Forward(request)}};
+            return std::vector<PeerSend>{{NtsReplyShape(request, 0, "NTSN")}, {NtsChronyd::Forward(request)}};
         }, 123, ScriptedPeer::Loopback::IPv6);
         Click();
         EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
