@@ -11,7 +11,6 @@
 #include "Platform/System/RandomBytes.h"
 #include "Platform/System/WholeNumber.h"
 #include "Platform/System/WipedBytes.h"
-#include "Sync/ReleaseDate.h"
 
 #include <chrono>
 #include <memory>
@@ -146,7 +145,7 @@ bool TNtsClient::ExchangeKeys(const std::vector<TIdPeer>& peers, TKeys& keys)
                 return Refuse(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");
             keys.Periods.push_back(*period);
         }
-        switch (JudgeClock(keys.Periods, UnixSecondsOfLocal(Now()), ReleaseUnixSeconds())) {
+        switch (JudgeClock(keys.Periods, UnixSecondsOfLocal(Now()), releaseSeconds_)) {
         case TClockAgainstPeriods::EndedBeforeRelease:
             return Refuse(TNtsOutcome::CertificateRejected, "expired before this program was released");
         case TClockAgainstPeriods::After:

@@ -11,6 +11,7 @@
 #include "Platform/Net/IdUDPClient.h"
 #include "Platform/System/DateTime.h"
 
+#include <cstdint>
 #include <string>
 
 class TTlsClient;
@@ -45,6 +46,10 @@ public:
     void SetServer(const TNtsServerAddress& server) { server_ = server; }
     const TNtsServerAddress& Server() const { return server_; }
 
+    // The program's release, in seconds since 1970 UTC: a certificate whose period ended before it
+    // is refused whatever the clock says. 0 (the default) refuses none for that reason.
+    void SetReleaseUnixSeconds(std::int64_t seconds) { releaseSeconds_ = seconds; }
+
     // One key exchange and one exchange with the time server it names. Returns the server's time
     // as local time, or 0 (LastOutcome() says why). Waits at most for two name lookups, the key
     // exchange's 5 s and the reply's ReceiveTimeout, twice when only an NTSN came the first time. Throws the network layer's exceptions for the
@@ -76,6 +81,7 @@ private:
     TDateTime ExchangeTime(const TKeys& keys);
 
     TNtsServerAddress server_;
+    std::int64_t releaseSeconds_ = 0;
     TNtsOutcome lastOutcome_ = TNtsOutcome::None;
     TSntpOutcome sntpOutcome_ = TSntpOutcome::None;
     bool authenticated_ = false;

@@ -1,5 +1,6 @@
 #include "Sync/SyncWorker.h"
 
+#include "Sync/ReleaseDate.h"
 #include "Sync/RunSync.h"
 
 #include <QThread>
@@ -12,6 +13,7 @@ public:
     {
         sntp_->SetAbortSignal(&abort_);
         nts_->SetAbortSignal(&abort_);
+        nts_->SetReleaseUnixSeconds(ReleaseUnixSeconds());
     }
 
     TSyncReport Run(const TSyncRequest& request)
