@@ -3,18 +3,12 @@
 #include "IdSNTP/IdSNTP.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "Nts/CertificateValidity.h"
-#include "Nts/NtsKeRecords.h"
 #include "Nts/NtsPacket.h"
-#include "Platform/Net/AesSivCmac256.h"
 #include "Platform/Net/IdStack.h"
-#include "Platform/Net/TlsClient.h"
 #include "Platform/System/RandomBytes.h"
 #include "Platform/System/WholeNumber.h"
-#include "Platform/System/WipedBytes.h"
 
 #include <chrono>
-#include <memory>
-#include <utility>
 
 namespace {
 
@@ -23,60 +17,13 @@ constexpr double SecondsPerDay = 86'400.0;
 // The receive buffer: an NTS reply with a few cookies is a few hundred bytes.
 constexpr int ReplyBufferSize = 4096;
 
-class TSivKey : public TNtsAead {
-public:
-    explicit TSivKey(TNtsByteSpan key) : cipher_(key) {}
-    TNtsBytes Seal(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan plaintext) const override
-    {
-        return cipher_.Seal(nonce, associated, plaintext);
-    }
-    std::optional<TNtsBytes> Open(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan ciphertext) const override
-    {
-        return cipher_.Open(nonce, associated, ciphertext);
-    }
-
-private:
-    TAesSivCmac256 cipher_;
-};
-
 // Seconds since 1970 in UTC: the clock's local time with the zone's bias.
 std::int64_t UnixSecondsOfLocal(TDateTime local)
 {
     return FloorToInt64((local + UtcBiasDays() - UnixEpochDateTime) * SecondsPerDay);
 }
 
-TNtsOutcome OutcomeOf(TTlsFailure failure)
-{
-    return failure == TTlsFailure::NoCommonProtocol ? TNtsOutcome::NoCommonAlgorithm : TNtsOutcome::KeyExchangeFailed;
-}
-
 }  // namespace
-
-TNtsKeResponse ExchangeNtsKeRecords(TTlsClient& tls, TIdDeadline deadline)
-{
-    tls.Send(BuildNtsKeRequest(), deadline);
-    TNtsKeReader reader;
-    TNtsKeOutcome outcome = TNtsKeOutcome::Incomplete;
-    while (outcome == TNtsKeOutcome::Incomplete) {
-        const std::vector<std::uint8_t> more = tls.Receive(deadline);
-        if (more.empty())
-            break;
-        outcome = reader.Feed(more);
-    }
-    return reader.Response();
-}
-
-// What the key exchange gave: the two keys, the cookies, the time server, and the verified path's
-// validity periods, which the clock may lie before.
-struct TNtsClient::TKeys {
-    std::unique_ptr<TSivKey> ClientToServer;
-    std::unique_ptr<TSivKey> ServerToClient;
-    std::vector<TNtsBytes> Cookies;
-    QString Host;
-    int Port = TIdSNTP::NtpPort;
-    std::vector<TCertificateValidity> Periods;
-    bool ClockInsideEveryPeriod = false;
-};
 
 TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner)
 {
@@ -95,12 +42,6 @@ TDateTime TNtsClient::Fail(TNtsOutcome outcome, const std::string& detail)
     return 0;
 }
 
-bool TNtsClient::Refuse(TNtsOutcome outcome, const std::string& detail)
-{
-    Fail(outcome, detail);
-    return false;
-}
-
 TDateTime TNtsClient::ServerTime()
 {
     lastOutcome_ = TNtsOutcome::None;
@@ -117,84 +58,40 @@ TDateTime TNtsClient::ServerTime()
     // RFC 8915, 5.7: a server that cannot use the cookie says NTSN. Anyone on the path can say it
     // too, so it ends no wait; if nothing else came, one fresh key exchange and one request more.
     for (int attempt = 0;; ++attempt) {
-        TKeys keys;
-        if (!ExchangeKeys(peers, keys))
-            return 0;
-        const TDateTime time = ExchangeTime(keys);
+        TNtsKeyExchangeResult exchange = ExchangeNtsKeys(peers, server_, AbortSignal());
+        if (!exchange.Session)
+            return Fail(exchange.Outcome, exchange.Detail);
+        const TDateTime time = ExchangeTime(*exchange.Session);
         if (lastOutcome_ != TNtsOutcome::CookieRefused || attempt == 1)
             return time;
     }
 }
 
-// The key exchange with the first of `peers` that takes the connection: false when it failed
-// (LastOutcome() says why), otherwise `keys` holds what it gave.
-bool TNtsClient::ExchangeKeys(const std::vector<TIdPeer>& peers, TKeys& keys)
+TDateTime TNtsClient::ExchangeTime(const TNtsSession& session)
 {
-    try {
-        TTlsClient tls(AbortSignal());
-        const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(KeyExchangeTimeoutMs);
-        tls.Connect(peers, server_.Host.toStdString(), NtsKe::Alpn, deadline);
-
-        // Nothing is sent to a server whose certificate fails; its periods are judged below.
-        const TTlsPeerCheck check = tls.CheckPeer();
-        if (!check.Trusted)
-            return Refuse(TNtsOutcome::CertificateRejected, check.Problem);
-        for (const std::vector<std::uint8_t>& der : check.Path) {
-            const std::optional<TCertificateValidity> period = ReadCertificateValidity(der);
-            if (!period)
-                return Refuse(TNtsOutcome::CertificateRejected, "a certificate's validity cannot be read");
-            keys.Periods.push_back(*period);
-        }
-        switch (JudgeClock(keys.Periods, UnixSecondsOfLocal(Now()), releaseSeconds_)) {
-        case TClockAgainstPeriods::EndedBeforeRelease:
-            return Refuse(TNtsOutcome::CertificateRejected, "expired before this program was released");
-        case TClockAgainstPeriods::After:
-            // Going back into an expired certificate's period is exactly what a stolen old key
-            // would ask of this clock.
-            return Refuse(TNtsOutcome::CertificateExpired);
-        case TClockAgainstPeriods::Before:
-            keys.ClockInsideEveryPeriod = false;
-            break;
-        case TClockAgainstPeriods::Inside:
-            keys.ClockInsideEveryPeriod = true;
-            break;
-        }
-
-        TNtsKeResponse response = ExchangeNtsKeRecords(tls, deadline);
-        switch (response.Outcome) {
-        case TNtsKeOutcome::Agreed:
-            break;
-        case TNtsKeOutcome::NoCommonProtocol:
-        case TNtsKeOutcome::NoCommonAlgorithm:
-            return Refuse(TNtsOutcome::NoCommonAlgorithm, NtsKeOutcomeText(response));
-        default:
-            return Refuse(TNtsOutcome::KeyExchangeFailed, NtsKeOutcomeText(response));
-        }
-        // The exported keys live only here and in the ciphers' own state, which GnuTLS wipes
-        // when the ciphers go; this copy is wiped when it goes out of scope.
-        TWipedBytes<TAesSivCmac256::KeySize> key;
-        tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ClientToServer), key.Span());
-        keys.ClientToServer = std::make_unique<TSivKey>(key.Span());
-        tls.ExportKey(NtsKe::ExporterLabel, NtsExporterContext(TNtsKeyDirection::ServerToClient), key.Span());
-        keys.ServerToClient = std::make_unique<TSivKey>(key.Span());
-        keys.Cookies = std::move(response.Cookies);
-        keys.Host = response.Server.empty() ? server_.Host : QString::fromStdString(response.Server);
-        keys.Port = response.Port.value_or(TIdSNTP::NtpPort);
-    } catch (const ETlsError& error) {
-        return Refuse(OutcomeOf(error.Failure()), error.Message());
+    // The certificates' periods against the clock of this moment.
+    bool clockInsideEveryPeriod = false;
+    switch (JudgeClock(session.Periods, UnixSecondsOfLocal(Now()), releaseSeconds_)) {
+    case TClockAgainstPeriods::EndedBeforeRelease:
+        return Fail(TNtsOutcome::CertificateRejected, "expired before this program was released");
+    case TClockAgainstPeriods::After:
+        // Going back into an expired certificate's period is exactly what a stolen old key would
+        // ask of this clock.
+        return Fail(TNtsOutcome::CertificateExpired);
+    case TClockAgainstPeriods::Before:
+        break;
+    case TClockAgainstPeriods::Inside:
+        clockInsideEveryPeriod = true;
+        break;
     }
-    return true;
-}
 
-TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
-{
-    SetHost(keys.Host);
-    SetPort(keys.Port);
+    SetHost(session.Host);
+    SetPort(session.Port);
     const TNtsBytes uniqueId = RandomBytes(NtsUniqueIdSize);
     // A random transmit time: the server echoes it, and it tells an observer nothing of our clock.
     const TNtsBytes transmitBytes = RandomBytes(8);
     const TNtpTimestamp transmit{ReadUint32(transmitBytes, 0), ReadUint32(transmitBytes, 4)};
-    requestBytes_ = BuildNtsRequest(transmit, uniqueId, keys.Cookies.front(), RandomBytes(NtsNonceSize), *keys.ClientToServer);
+    requestBytes_ = BuildNtsRequest(transmit, uniqueId, session.Cookies.front(), RandomBytes(NtsNonceSize), *session.ClientToServer);
     const SntpPacket requestHeader = NtsRequestHeader(requestBytes_);
 
     SetBufferSize(ReplyBufferSize);
@@ -221,7 +118,7 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
             sntpOutcome_ = TSntpOutcome::NoReply;
             return Fail(TNtsOutcome::Refused);
         }
-        const TNtsReply reply = ReadNtsReply(*datagram, requestHeader, uniqueId, *keys.ServerToClient);
+        const TNtsReply reply = ReadNtsReply(*datagram, requestHeader, uniqueId, *session.ServerToClient);
         switch (reply.Kind) {
         case TNtsReplyKind::NotOurs:
         case TNtsReplyKind::Unauthenticated:
@@ -243,9 +140,9 @@ TDateTime TNtsClient::ExchangeTime(const TKeys& keys)
             return Fail(TNtsOutcome::Refused);
         const TNtpTimestamp time = ReadTimestamp(reply.Header, SntpField::TransmitTimestamp);
         // Whatever the clock says, no authenticated time outside the certificates' periods.
-        if (!EveryPeriodCovers(keys.Periods, NtpToUnixSeconds(time)))
+        if (!EveryPeriodCovers(session.Periods, NtpToUnixSeconds(time)))
             return Fail(TNtsOutcome::OutsideCertificate);
-        authenticated_ = keys.ClockInsideEveryPeriod;
+        authenticated_ = clockInsideEveryPeriod;
         lastOutcome_ = TNtsOutcome::Time;
         return NtpToLocalTime(time.Seconds, time.Fraction);
     }

@@ -1,12 +1,14 @@
-// The NTS client component: one key exchange over TLS with the server an nts:// entry names, then
-// one authenticated NTPv4 request with a cookie from it, and the server's time when the reply
-// authenticates (and, when the server could not use the cookie, one fresh exchange of each). Nothing persists between synchronisations: each makes its own key exchange (one a
-// week is nothing to a server), and the keys and cookies go with it.
+// The NTS client component: one key exchange with the server an nts:// entry names (a session:
+// NtsKeyExchange), then one authenticated NTPv4 request with a cookie from it, and the server's time
+// when the reply authenticates (and, when only an NTSN came, one fresh exchange of each). Nothing
+// persists between synchronisations yet: each makes its own key exchange, and the session goes
+// with it.
 #pragma once
 
 #include "IdSNTP/SntpPacket.h"
 #include "Nts/NtsBytes.h"
-#include "Nts/NtsKeRecords.h"
+#include "Nts/NtsKeyExchange.h"
+#include "Nts/NtsOutcome.h"
 #include "Nts/NtsServerAddress.h"
 #include "Platform/Net/IdUDPClient.h"
 #include "Platform/System/DateTime.h"
@@ -14,33 +16,10 @@
 #include <cstdint>
 #include <string>
 
-class TTlsClient;
-
-// The key exchange's request sent over an open TLS connection and the response read until it ends
-// or the deadline passes (ETlsError); a stream closed early leaves it Incomplete.
-TNtsKeResponse ExchangeNtsKeRecords(TTlsClient& tls, TIdDeadline deadline);
-
-// How an NTS synchronisation's exchange ended.
-enum class TNtsOutcome {
-    None,                  // nothing has ended yet, or the last one raised
-    Time,                  // an authenticated time (Authenticated says how far to trust it)
-    KeyExchangeFailed,     // the key exchange was refused, not answered in time, or broken
-    CertificateRejected,   // the certificate is not trusted, names another host, or expired before this program's release
-    CertificateExpired,    // this clock lies after the end of a certificate's validity
-    NoCommonAlgorithm,     // no TLS 1.3, ntske/1, NTPv4 or AES-SIV-CMAC-256 in common
-    AuthenticationFailed,  // replies with our identifier came, none authenticated
-    CookieRefused,         // only NTSN came, after a fresh key exchange too: the server could not use the cookie
-    OutsideCertificate,    // the authenticated time lies outside a certificate's validity
-    Refused,               // authenticated, but the header's own checks refused it: SntpOutcome says why
-};
-
 class TNtsClient : public TIdUDPClient {
     Q_OBJECT
 
 public:
-    // The connection, the handshake and the key exchange's records together.
-    static constexpr int KeyExchangeTimeoutMs = 5000;
-
     explicit TNtsClient(QObject* owner = nullptr);
 
     void SetServer(const TNtsServerAddress& server) { server_ = server; }
@@ -74,11 +53,10 @@ public:
     int ReplyWaitMs() const;
 
 private:
-    struct TKeys;
     TDateTime Fail(TNtsOutcome outcome, const std::string& detail = {});
-    bool Refuse(TNtsOutcome outcome, const std::string& detail = {});
-    bool ExchangeKeys(const std::vector<TIdPeer>& peers, TKeys& keys);
-    TDateTime ExchangeTime(const TKeys& keys);
+    // One authenticated request with the session's first cookie, judged by its certificates'
+    // periods against the clock of this moment.
+    TDateTime ExchangeTime(const TNtsSession& session);
 
     TNtsServerAddress server_;
     std::int64_t releaseSeconds_ = 0;

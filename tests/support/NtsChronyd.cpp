@@ -1,6 +1,6 @@
 #include "NtsChronyd.h"
 
-#include "Nts/NtsClient.h"
+#include "Nts/NtsKeyExchange.h"
 #include "Platform/Net/TlsClient.h"
 
 #include <QElapsedTimer>
