@@ -25,6 +25,11 @@ std::int64_t UnixSecondsOfLocal(TDateTime local)
 
 }  // namespace
 
+bool NtsSessionUsable(std::chrono::steady_clock::duration age, std::size_t cookies)
+{
+    return age >= std::chrono::steady_clock::duration::zero() && age < NtsSessionLifetime && cookies > 0;
+}
+
 TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner)
 {
     SetReceiveTimeout(TIdSNTP::ReplyTimeoutMs);
@@ -51,23 +56,36 @@ TDateTime TNtsClient::ServerTime()
     requestBytes_.clear();
     replyBytes_.clear();
 
-    std::vector<TIdPeer> peers = TIdStack::Resolve(server_.Host, AbortSignal());
-    for (TIdPeer& peer : peers)
-        peer.Port = static_cast<std::uint16_t>(server_.Port);
+    if (session_ && (sessionServer_ != server_ || !NtsSessionUsable(std::chrono::steady_clock::now() - sessionMade_, session_->Cookies.size())))
+        session_.reset();
 
     // RFC 8915, 5.7: a server that cannot use the cookie says NTSN. Anyone on the path can say it
     // too, so it ends no wait; if nothing else came, one fresh key exchange and one request more.
     for (int attempt = 0;; ++attempt) {
-        TNtsKeyExchangeResult exchange = ExchangeNtsKeys(peers, server_, AbortSignal());
-        if (!exchange.Session)
-            return Fail(exchange.Outcome, exchange.Detail);
-        const TDateTime time = ExchangeTime(*exchange.Session);
+        if (!session_) {
+            std::vector<TIdPeer> peers = TIdStack::Resolve(server_.Host, AbortSignal());
+            for (TIdPeer& peer : peers)
+                peer.Port = static_cast<std::uint16_t>(server_.Port);
+            TNtsKeyExchangeResult exchange = ExchangeNtsKeys(peers, server_, AbortSignal());
+            if (!exchange.Session)
+                return Fail(exchange.Outcome, exchange.Detail);
+            session_ = std::move(exchange.Session);
+            sessionServer_ = server_;
+            sessionMade_ = std::chrono::steady_clock::now();
+        }
+        const TDateTime time = ExchangeTime(*session_);
+        // An answer the server authenticated keeps the session; anything else (an NTSN, a forged
+        // or missing reply, dates that do not fit) makes the next exchange a fresh key exchange.
+        const bool answered = lastOutcome_ == TNtsOutcome::Time
+            || (lastOutcome_ == TNtsOutcome::Refused && sntpOutcome_ != TSntpOutcome::NoReply);
+        if (!answered)
+            session_.reset();
         if (lastOutcome_ != TNtsOutcome::CookieRefused || attempt == 1)
             return time;
     }
 }
 
-TDateTime TNtsClient::ExchangeTime(const TNtsSession& session)
+TDateTime TNtsClient::ExchangeTime(TNtsSession& session)
 {
     // The certificates' periods against the clock of this moment.
     bool clockInsideEveryPeriod = false;
@@ -91,7 +109,11 @@ TDateTime TNtsClient::ExchangeTime(const TNtsSession& session)
     // A random transmit time: the server echoes it, and it tells an observer nothing of our clock.
     const TNtsBytes transmitBytes = RandomBytes(8);
     const TNtpTimestamp transmit{ReadUint32(transmitBytes, 0), ReadUint32(transmitBytes, 4)};
-    requestBytes_ = BuildNtsRequest(transmit, uniqueId, session.Cookies.front(), RandomBytes(NtsNonceSize), *session.ClientToServer);
+    // Each cookie once: a second use would let an observer link the two requests.
+    const TNtsBytes cookie = std::move(session.Cookies.front());
+    session.Cookies.erase(session.Cookies.begin());
+    requestBytes_ = BuildNtsRequest(transmit, uniqueId, cookie, RandomBytes(NtsNonceSize), *session.ClientToServer,
+                                    NtsPlaceholderCount(session.Cookies.size(), cookie.size()));
     const SntpPacket requestHeader = NtsRequestHeader(requestBytes_);
 
     SetBufferSize(ReplyBufferSize);
@@ -132,7 +154,10 @@ TDateTime TNtsClient::ExchangeTime(const TNtsSession& session)
         case TNtsReplyKind::Authentic:
             break;
         }
-        // New cookies in reply.Cookies are not kept: the next synchronisation makes its own exchange.
+        for (const TNtsBytes& fresh : reply.Cookies) {
+            if (session.Cookies.size() < NtsMaxCookies)
+                session.Cookies.push_back(fresh);
+        }
         lastReply_ = reply.Header;
         replyBytes_ = *datagram;
         sntpOutcome_ = JudgeSntpReply(reply.Header);

@@ -1,8 +1,8 @@
-// The NTS client component: one key exchange with the server an nts:// entry names (a session:
-// NtsKeyExchange), then one authenticated NTPv4 request with a cookie from it, and the server's time
-// when the reply authenticates (and, when only an NTSN came, one fresh exchange of each). Nothing
-// persists between synchronisations yet: each makes its own key exchange, and the session goes
-// with it.
+// The NTS client component: one authenticated NTPv4 request with a cookie of a session with the
+// server an nts:// entry names, and the server's time when the reply authenticates. The session
+// (NtsKeyExchange) is kept in memory for the next synchronisations with that server, for an hour,
+// while its cookies last and its exchanges succeed: a warm synchronisation is one round trip. A
+// fresh key exchange is made without one, and (once) when only an NTSN came.
 #pragma once
 
 #include "IdSNTP/SntpPacket.h"
@@ -13,8 +13,14 @@
 #include "Platform/Net/IdUDPClient.h"
 #include "Platform/System/DateTime.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+// A session serves later synchronisations for an hour at most, and while a cookie is left.
+inline constexpr std::chrono::minutes NtsSessionLifetime{60};
+bool NtsSessionUsable(std::chrono::steady_clock::duration age, std::size_t cookies);
 
 class TNtsClient : public TIdUDPClient {
     Q_OBJECT
@@ -54,9 +60,14 @@ public:
 
 private:
     TDateTime Fail(TNtsOutcome outcome, const std::string& detail = {});
-    // One authenticated request with the session's first cookie, judged by its certificates'
-    // periods against the clock of this moment.
-    TDateTime ExchangeTime(const TNtsSession& session);
+    // One authenticated request with one of the session's cookies (used once; the reply's new
+    // ones are kept), judged by its certificates' periods against the clock of this moment.
+    TDateTime ExchangeTime(TNtsSession& session);
+
+    // The session of the server asked last, in memory only, and when its key exchange was made.
+    std::optional<TNtsSession> session_;
+    TNtsServerAddress sessionServer_;
+    std::chrono::steady_clock::time_point sessionMade_;
 
     TNtsServerAddress server_;
     std::int64_t releaseSeconds_ = 0;

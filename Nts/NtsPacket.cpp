@@ -85,13 +85,17 @@ bool SameBytes(TNtsByteSpan a, TNtsByteSpan b)
 }  // namespace
 
 TNtsBytes BuildNtsRequest(TNtpTimestamp transmit, TNtsByteSpan uniqueId, TNtsByteSpan cookie, TNtsByteSpan nonce,
-                          const TNtsAead& clientToServer)
+                          const TNtsAead& clientToServer, std::size_t placeholders)
 {
     SntpPacket header = BuildSntpRequest(transmit);
     header[SntpField::LeapVersionMode] = NtpV4ClientHeader;
     TNtsBytes request(header.begin(), header.end());
     AppendField(request, NtsField::UniqueIdentifier, uniqueId);
     AppendField(request, NtsField::Cookie, cookie);
+    // As long as the cookie, so that the reply is no larger than the request (RFC 8915, 5.7).
+    const TNtsBytes placeholder(cookie.size(), 0);
+    for (std::size_t i = 0; i < placeholders; ++i)
+        AppendField(request, NtsField::CookiePlaceholder, placeholder);
 
     const TNtsBytes ciphertext = clientToServer.Seal(nonce, request, {});
     TNtsBytes body;
@@ -103,6 +107,17 @@ TNtsBytes BuildNtsRequest(TNtpTimestamp transmit, TNtsByteSpan uniqueId, TNtsByt
     body.resize(4 + Padded(nonce.size()) + Padded(ciphertext.size()), 0);
     AppendField(request, NtsField::Authenticator, body);
     return request;
+}
+
+std::size_t NtsPlaceholderCount(std::size_t cookiesHeld, std::size_t cookieSize)
+{
+    // The reply brings one cookie for the one sent and one for each placeholder.
+    const std::size_t wanted = cookiesHeld + 1 < NtsMaxCookies ? NtsMaxCookies - 1 - cookiesHeld : 0;
+    const std::size_t field = FieldHeaderSize + Padded(cookieSize);
+    const std::size_t authenticator = FieldHeaderSize + 4 + NtsNonceSize + 16;
+    const std::size_t base = SntpPacketSize + FieldHeaderSize + NtsUniqueIdSize + field + authenticator;
+    const std::size_t room = base < NtsMaxRequestSize ? (NtsMaxRequestSize - base) / field : 0;
+    return std::min(wanted, room);
 }
 
 SntpPacket NtsRequestHeader(TNtsByteSpan request)

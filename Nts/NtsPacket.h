@@ -32,10 +32,21 @@ public:
     virtual std::optional<TNtsBytes> Open(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan ciphertext) const = 0;
 };
 
-// The request: the NTPv4 client header with `transmit`, then the identifier, the cookie and the
-// authenticator over them with `nonce` (nothing encrypted), sealed with the client-to-server key.
+// The request: the NTPv4 client header with `transmit`, then the identifier, the cookie,
+// `placeholders` Cookie Placeholders of the cookie's size (each asks the server for one more
+// cookie, RFC 8915 5.7) and the authenticator over them with `nonce` (nothing encrypted), sealed
+// with the client-to-server key.
 TNtsBytes BuildNtsRequest(TNtpTimestamp transmit, TNtsByteSpan uniqueId, TNtsByteSpan cookie, TNtsByteSpan nonce,
-                          const TNtsAead& clientToServer);
+                          const TNtsAead& clientToServer, std::size_t placeholders = 0);
+
+// A client keeps at most this many cookies (RFC 8915, 5.7).
+inline constexpr std::size_t NtsMaxCookies = 8;
+// A request fits one unfragmented datagram on any path: IPv6's minimum MTU less its headers.
+inline constexpr std::size_t NtsMaxRequestSize = 1232;
+
+// How many placeholders a request with a cookie of `cookieSize` bytes carries when `cookiesHeld`
+// more are left: enough to bring the pool back to NtsMaxCookies, as far as NtsMaxRequestSize allows.
+std::size_t NtsPlaceholderCount(std::size_t cookiesHeld, std::size_t cookieSize);
 
 // The request's first 48 bytes: what a reply's Originate Timestamp must echo.
 SntpPacket NtsRequestHeader(TNtsByteSpan request);

@@ -40,4 +40,22 @@ TEST(NtsClientTest, AnNtsServerGivesAnAuthenticatedTime)
     PrintHex("reply", nts.LastReplyBytes());
 }
 
+// A session serves for an hour, while a cookie is left; an age the steady clock cannot have had
+// (before the session was made) ends it too.
+TEST(NtsClientTest, ASessionServesForAnHourWhileACookieIsLeft)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        std::chrono::steady_clock::duration age;
+        std::size_t cookies;
+        bool usable;
+    } cases[] = {
+        {0s, 1, true}, {59min + 59s, 8, true}, {60min, 8, false}, {2h, 8, false}, {10s, 0, false}, {-1s, 8, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NtsSessionUsable(c.age, c.cookies), c.usable)
+            << std::chrono::duration_cast<std::chrono::seconds>(c.age).count() << " s, " << c.cookies << " cookies";
+    }
+}
+
 }  // namespace

@@ -135,6 +135,36 @@ TEST(NtsPacketTest, TheRequestIsTheHeaderTheIdentifierTheCookieAndTheAuthenticat
     EXPECT_EQ(BuildNtsRequest(Transmit, UniqueId, oddCookie, Nonce, ClientKey).size(), 48u + 36 + 12 + 40) << "padded";
 }
 
+TEST(NtsPacketTest, PlaceholdersRefillThePoolWithinOneSmallDatagram)
+{
+    const struct {
+        std::size_t held;
+        std::size_t cookieSize;
+        std::size_t placeholders;
+    } cases[] = {
+        {0, 100, 7}, {3, 100, 4}, {6, 100, 1}, {7, 100, 0}, {9, 100, 0},
+        // Without placeholders a request is 48 + 36 + (4 + cookie) + 40 bytes: 1232 leaves room
+        // for 9 fields of 104 (7 wanted), 3 of 260, none of 1028.
+        {0, 256, 3}, {0, 1024, 0}, {0, 101, 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NtsPlaceholderCount(c.held, c.cookieSize), c.placeholders) << c.held << " held, " << c.cookieSize << " bytes";
+        const TNtsBytes request = BuildNtsRequest(Transmit, UniqueId, TNtsBytes(c.cookieSize, 1), Nonce, ClientKey, c.placeholders);
+        EXPECT_LE(request.size(), NtsMaxRequestSize);
+    }
+}
+
+// Placeholders as long as the cookie, after it and inside what the authenticator covers.
+TEST(NtsPacketTest, PlaceholdersAskForMoreCookies)
+{
+    const TNtsBytes cookie(100, 0xC0);
+    const TNtsBytes request = BuildNtsRequest(Transmit, UniqueId, cookie, Nonce, ClientKey, 2);
+    ASSERT_EQ(request.size(), 48u + 36 + 104 + 2 * 104 + 40);
+    for (std::size_t at : {188u, 292u})
+        EXPECT_EQ(TNtsBytes(request.begin() + at, request.begin() + at + 104), Field(NtsField::CookiePlaceholder, TNtsBytes(100, 0)));
+    EXPECT_EQ(TNtsBytes(request.end() - 16, request.end()), ClientKey.Seal(Nonce, TNtsByteSpan(request).first(396), {}));
+}
+
 TEST(NtsPacketTest, AnAuthenticReplyGivesItsHeaderAndItsCookies)
 {
     ReplyParts parts;

@@ -3,6 +3,7 @@
 // failure's cause and bound, and the certificates judged by the program's clock. The cases that
 // need a peer in between (a changed, replayed or refused reply) have the key exchange name ::1 as
 // the time server, where a scripted peer forwards to chronyd on 127.0.0.1.
+#include "KeyExchangeRelay.h"
 #include "NtsChronyd.h"
 #include "NtsWindowTest.h"
 #include "ScriptedPeer.h"
@@ -246,6 +247,32 @@ TEST_F(NtsSyncTest, AnNtsnEndsNoWaitAndOnlyAfterAFreshKeyExchangeRefuses)
     EXPECT_EQ(Report().Cause, TSyncCause::NtsCookieRefused) << SyncCauseName(Report().Cause);
     EXPECT_EQ(spoiling.RequestCount(), 2) << "one request with each key exchange's cookie";
     EXPECT_EQ(FakeClock::ChangeCount(), 1);
+}
+
+// Within the hour, the next synchronisations with the same server use the first one's session: no
+// key exchange, one round trip each. The cookies they spend come back with the replies, so more of
+// them than a session holds still need none; another server in the box ends the session.
+TEST_F(NtsSyncTest, ASessionServesTheNextSynchronisationsWithoutAKeyExchange)
+{
+    Start();
+    const KeyExchangeRelay relay;
+    ASSERT_TRUE(relay.Ready());
+    const QString throughRelay = QStringLiteral("nts://127.0.0.1:%1").arg(KeyExchangeRelay::Port);
+    form.cbServer->setEditText(throughRelay);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        Click();
+        ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+        EXPECT_TRUE(Report().Authenticated);
+    }
+    EXPECT_EQ(relay.Connections(), 1) << "one key exchange for ten synchronisations";
+
+    form.cbServer->setEditText(Entry);
+    Click();
+    form.cbServer->setEditText(throughRelay);
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
+    EXPECT_EQ(relay.Connections(), 2) << "the other server's key exchange ended the first session";
 }
 
 TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)
