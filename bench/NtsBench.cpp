@@ -1,6 +1,7 @@
-// One NTS synchronisation's exchange (the key exchange over TLS, then the authenticated request)
-// against one SNTP exchange, with the same chronyd on 127.0.0.1 serving both, NTS under the
-// benchmark's own authority. Runs inside the test wrapper's namespace (tools/bench.sh).
+// One NTS synchronisation's exchange against one SNTP exchange, with the same chronyd on 127.0.0.1
+// serving both, NTS under the benchmark's own authority: cold (a client of its own each time, so
+// the key exchange over TLS, then the authenticated request) and warm (one client, whose session
+// serves every request after the first). Runs inside the test wrapper's namespace (tools/bench.sh).
 #include "FakeClock.h"
 #include "IdSNTP/IdSNTP.h"
 #include "NtsChronyd.h"
@@ -19,8 +20,19 @@ namespace {
 void NtsServerTime(benchmark::State& state)
 {
     FakeClock::FollowRealTime();
+    TimeEach(state, [&] {
+        TNtsClient nts;
+        nts.SetServer({QStringLiteral("127.0.0.1"), 4460});
+        return nts.ServerTime() != 0 && nts.Authenticated();
+    });
+}
+
+void WarmNtsServerTime(benchmark::State& state)
+{
+    FakeClock::FollowRealTime();
     TNtsClient nts;
     nts.SetServer({QStringLiteral("127.0.0.1"), 4460});
+    nts.ServerTime();  // the key exchange, outside the timing
     TimeEach(state, [&] { return nts.ServerTime() != 0 && nts.Authenticated(); });
 }
 
@@ -33,6 +45,7 @@ void SntpServerTime(benchmark::State& state)
 }
 
 BENCHMARK(NtsServerTime)->Iterations(200)->Repetitions(3);
+BENCHMARK(WarmNtsServerTime)->Iterations(2000)->Repetitions(3);
 BENCHMARK(SntpServerTime)->Iterations(2000)->Repetitions(3);
 
 }  // namespace

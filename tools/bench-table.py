@@ -51,6 +51,8 @@ row("SNTP exchange, p99", sntp("ServerTime", "p99_us"), sntp("BareExchange", "p9
 # once a week it is nothing.
 row("NTS synchronisation's exchange against SNTP's, median", sntp("NtsServerTime", "median_us", "nts.json"),
     sntp("SntpServerTime", "median_us", "nts.json"), "µs", "-", float("inf"))
+row("NTS synchronisation with a kept session against SNTP's, median", sntp("WarmNtsServerTime", "median_us", "nts.json"),
+    sntp("SntpServerTime", "median_us", "nts.json"), "µs", "-", float("inf"))
 row("reply to set clock and status text, median", sntp("ReplyToClock", "median_us"), 0, "µs", "< 200 µs", 200)
 row("running text, instructions per frame", int(read("instructions.runstr")) / frames / 1000,
     int(read("instructions.plain")) / frames / 1000, "k", "≤ 1.2 ×", 1.2)
