@@ -35,10 +35,11 @@ public:
     // is refused whatever the clock says. 0 (the default) refuses none for that reason.
     void SetReleaseUnixSeconds(std::int64_t seconds) { releaseSeconds_ = seconds; }
 
-    // One key exchange and one exchange with the time server it names. Returns the server's time
-    // as local time, or 0 (LastOutcome() says why). Waits at most for two name lookups, the key
-    // exchange's 5 s and the reply's ReceiveTimeout, twice when only an NTSN came the first time. Throws the network layer's exceptions for the
-    // lookups and the send, EIdTimeZoneError, and EAbort when the abort signal ends a wait.
+    // One exchange with the time server of the kept session, or of a fresh key exchange. Returns
+    // the server's time as local time, or 0 (LastOutcome() says why). Waits at most for two name
+    // lookups, the key exchange's 5 s and the reply's ReceiveTimeout, twice when only an NTSN came
+    // the first time. Throws the network layer's exceptions for the lookups and the send,
+    // EIdTimeZoneError, and EAbort when the abort signal ends a wait.
     TDateTime ServerTime();
 
     TNtsOutcome LastOutcome() const { return lastOutcome_; }
