@@ -83,6 +83,12 @@ row("start-up to first paint, instructions (callgrind)", int(read("instructions.
     int(read("instructions.PlainFormProgram")) / 1e6, "M", "≤ 1.02 ×", 1.02)
 row("peak RSS, offscreen, median", rss("StartupProgram") / 1024, rss("PlainFormProgram") / 1024, "MiB", "-",
     float("inf"))
+# Built as the package builds the program (-O2, BIND_NOW and the rest of Debian's hardening flags,
+# both programs): binding our classes' virtual tables and call slots at start is the floor there.
+row("start-up instructions, package's flags", int(read("instructions.packaged.StartupProgram")) / 1e6,
+    int(read("instructions.packaged.PlainFormProgram")) / 1e6, "M", "≤ 1.03 ×", 1.03)
+row("peak RSS, offscreen, median, package's flags", rss("packaged.StartupProgram") / 1024,
+    rss("packaged.PlainFormProgram") / 1024, "MiB", "≤ 1.03 ×", 1.03)
 row("start-up instructions, against the one-label window", int(read("instructions.StartupProgram")) / 1e6,
     int(read("instructions.MinimalProgram")) / 1e6, "M", "none", float("inf"))
 row("peak RSS, against the one-label window", rss("StartupProgram") / 1024, rss("MinimalProgram") / 1024, "MiB",

@@ -28,6 +28,15 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench
 mkdir -p "$out"
 bin="$build/bench"
+
+# The two start-up programs once more, built as the package builds the program: Debian's flags with
+# every hardening feature (-O2, the stack protector, fortify, RELRO and BIND_NOW), build type None.
+packaged="$top/build/bench-package"
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cmake -S "$top" -B "$packaged" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_BENCHMARKS=ON \
+    -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
+cmake --build "$packaged" --target StartupProgram PlainFormProgram
 netns="$top/tests/support/netns-run"
 
 echo "== SNTP exchange and reply to clock (chronyd on 127.0.0.1, in a namespace)"
@@ -66,25 +75,35 @@ sleep 1
 DISPLAY=:97 QT_QPA_PLATFORM=xcb hyperfine -N --style none --warmup $warmup --runs $runs --export-json "$out/startup-xvfb.json" \
     $(for p in $startups; do echo "$bin/$p"; done) >/dev/null
 kill "$xvfb"
-for program in $startups; do
-    : > "$out/rss.$program"
-    for run in $rss_runs; do
+# Peak memory: each program's runs taken in turn with the others'. "packaged." names the programs
+# built with the package's flags.
+for program in $startups; do : > "$out/rss.$program"; done
+for program in StartupProgram PlainFormProgram; do : > "$out/rss.packaged.$program"; done
+for run in $rss_runs; do
+    for program in $startups; do
         QT_QPA_PLATFORM=offscreen /usr/bin/time -f %M "$bin/$program" 2>&1 >/dev/null | tail -n 1 >> "$out/rss.$program"
+    done
+    for program in StartupProgram PlainFormProgram; do
+        QT_QPA_PLATFORM=offscreen /usr/bin/time -f %M "$packaged/bench/$program" 2>&1 >/dev/null |
+            tail -n 1 >> "$out/rss.packaged.$program"
     done
 done
 
 # The count varies by about ±0.07 % from run to run (the font configuration's start), so the
 # figure is the median of three runs, each program's runs taken in turn with the others'.
 echo "== Start-up: instructions to the first paint (callgrind, median of $count_runs)"
-for program in $startups; do : > "$out/instructions.$program.runs"; done
+count() { # name executable
+    QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$1.$run" "$2" 2>&1 |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p' >> "$out/instructions.$1.runs"
+}
+counted="$startups packaged.StartupProgram packaged.PlainFormProgram"
+for name in $counted; do : > "$out/instructions.$name.runs"; done
 for run in $(seq "$count_runs"); do
-    for program in $startups; do
-        QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$program.$run" "$bin/$program" 2>&1 |
-            sed -n 's/.*Collected : \([0-9]*\).*/\1/p' >> "$out/instructions.$program.runs"
-    done
+    for program in $startups; do count "$program" "$bin/$program"; done
+    for program in StartupProgram PlainFormProgram; do count "packaged.$program" "$packaged/bench/$program"; done
 done
-for program in $startups; do
-    sort -n "$out/instructions.$program.runs" | sed -n "$(( (count_runs + 1) / 2 ))p" > "$out/instructions.$program"
+for name in $counted; do
+    sort -n "$out/instructions.$name.runs" | sed -n "$(( (count_runs + 1) / 2 ))p" > "$out/instructions.$name"
 done
 
 echo "== Event loop held during one synchronisation into a slow world (in a namespace)"

@@ -33,7 +33,7 @@ if [ "${1:-}" = "--package" ]; then
 fi
 if [ "${1:-}" = "--bench" ]; then
     set -- --tests
-    packages="$packages hyperfine time valgrind python3"
+    packages="$packages hyperfine time valgrind python3 dpkg-dev"
 fi
 if [ "${1:-}" = "--tests" ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).

@@ -47,15 +47,21 @@ struct State {
 };
 State state;
 
+// The clock's time now, without the failures a test asks of the read seams.
+TUtcTime ClockTime()
+{
+    if (state.followReal)
+        return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    return state.utc;
+}
+
 TUtcTime Reading()
 {
     if (state.readsFail)
         throw EClockError("The clock cannot be read: Value too large for defined data type");
     if (state.readsUntilThrow > 0 && --state.readsUntilThrow == 0)
         throw std::runtime_error("fake clock: read failed");
-    if (state.followReal)
-        return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
-    return state.utc;
+    return ClockTime();
 }
 
 }  // namespace
@@ -72,11 +78,8 @@ TUtcTime ReadUtcClock()
 
 TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChangeOptions&)
 {
-    // Relative to the reading at this moment, as the real one is; a step to before 1970 fails there.
-    const auto reading = [] {
-        return state.followReal ? std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()) : state.utc;
-    };
-    if (!ClockCanHold(TimespecOf(reading() + offset))) {
+    // Relative to the clock at this moment, as the real one is; a step to before 1970 fails there.
+    if (!ClockCanHold(TimespecOf(ClockTime() + offset))) {
         SetLastError(EINVAL);
         return {TClockRefusal::TimeOutOfRange, {}};
     }
@@ -84,7 +87,7 @@ TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChange
         std::this_thread::sleep_for(std::chrono::milliseconds(state.changeDelayMs));
     if (state.duringChange)
         std::exchange(state.duringChange, nullptr)();
-    const TUtcTime from = reading();
+    const TUtcTime from = ClockTime();
     if (state.refusal != TClockRefusal::None) {
         SetLastError(EPERM);
         return {state.refusal, state.refusalDetail};
