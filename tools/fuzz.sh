@@ -28,6 +28,8 @@ for run in "ReplyFuzzer reply 100" "JpegFuzzer jpeg 65536" "TimestampFuzzer time
     set -- $run
     # New inputs go to the build tree; the seeds in the repository stay as they are.
     mkdir -p "$build/corpus/$2" "$build/logs"
+    # The About dialog's own banner is a seed too; the repository does not hold it twice.
+    [ "$2" = jpeg ] && cp "$top/resources/banner.jpg" "$build/corpus/jpeg/banner.jpg"
     log="$build/logs/$1.log"
     echo "== $1: $seconds s (log: $log)"
     status=0

@@ -1,14 +1,16 @@
 #!/bin/sh
-# Builds the Debian source package and its binary packages from debian/, unsigned, and checks them:
-# lintian must report no error and no warning, and hardening-check must pass on the program.
+# Builds the Debian source package (3.0 (quilt)) and its binary packages, unsigned, from the
+# committed tree, and checks them: lintian must report no error and no warning but the one named
+# below, and hardening-check must pass on the program.
 #
 #   tools/package.sh [OUT]    OUT defaults to build/package/
 #
-# The build works on a copy of the tree in OUT (the files git knows, and new ones it does not
-# ignore), so build/ and .deps/ stay out of the source package and nothing is written beside the
-# checkout. OUT ends up holding the packages:
-#   internet-time-sync_1.0_<arch>.deb, internet-time-sync-clock-right_1.0_all.deb,
-#   internet-time-sync-dbgsym_1.0_<arch>.deb, the source package (.dsc, .tar.xz) and the .changes.
+# The upstream tarball is `git archive` of HEAD without debian/ (the same bytes for the same
+# commit); the Debian part comes from HEAD's debian/. Uncommitted changes are not built (the script
+# says so when there are any), and nothing is written beside the checkout. OUT ends up holding the
+# packages: internet-time-sync_1.0-1_<arch>.deb, internet-time-sync-clock-right_1.0-1_all.deb,
+# internet-time-sync-dbgsym_1.0-1_<arch>.deb, the source package (.dsc, .orig.tar.xz,
+# .debian.tar.xz), the .changes and build.log.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 case $# in
@@ -16,19 +18,21 @@ case $# in
     1) mkdir -p "$1" && out=$(cd "$1" && pwd) ;;
     *) echo "usage: tools/package.sh [OUT]" >&2; exit 2 ;;
 esac
+git -C "$top" rev-parse --verify -q HEAD >/dev/null || { echo "tools/package.sh builds a git checkout's HEAD" >&2; exit 2; }
 "$top/tools/install-deps.sh" --package
 
-version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
-source=$out/internet-time-sync-$version
+version=$(git -C "$top" show HEAD:debian/changelog | dpkg-parsechangelog -l - -S Version)
+upstream=${version%-*}
+source=$out/internet-time-sync-$upstream
+if [ -n "$(git -C "$top" status --porcelain --untracked-files=normal)" ]; then
+    echo "tools/package.sh: uncommitted changes are not in the package; it builds HEAD ($(git -C "$top" rev-parse --short HEAD))"
+fi
 rm -rf "$out"
 mkdir -p "$source"
-if [ -e "$top/.git" ]; then
-    git -C "$top" ls-files -z --cached --others --exclude-standard |
-        (cd "$top" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
-        tar -C "$top" --null -T - -cf - | tar -C "$source" -xf -
-else
-    tar -C "$top" --exclude=./build --exclude=./.deps -cf - . | tar -C "$source" -xf -
-fi
+git -C "$top" archive --format=tar --prefix="internet-time-sync-$upstream/" HEAD -- . ':(exclude)debian' |
+    xz -6 --threads=1 -c > "$out/internet-time-sync_$upstream.orig.tar.xz"
+tar -C "$out" -xJf "$out/internet-time-sync_$upstream.orig.tar.xz"
+git -C "$top" archive --format=tar HEAD debian | tar -C "$source" -xf -
 
 (cd "$source" && dpkg-buildpackage --no-sign) >"$out/build.log" 2>&1 || {
     tail -40 "$out/build.log"
@@ -37,9 +41,17 @@ fi
 }
 changes=$(ls "$out"/internet-time-sync_"$version"_*.changes)
 
+# One warning is expected, and only that one: a first upload should close the bug that announced
+# it (an ITP), and there is none yet.
 echo "lintian --pedantic --display-info $(basename "$changes"):"
-lintian --pedantic --display-info --fail-on error,warning "$changes"
-echo "lintian: no error, no warning"
+lintian --pedantic --display-info --fail-on none "$changes" > "$out/lintian.log" 2>&1 || {
+    cat "$out/lintian.log"; echo "lintian did not run" >&2; exit 1; }
+cat "$out/lintian.log"
+if grep -E '^[EW]: ' "$out/lintian.log" | grep -v '^W: internet-time-sync changes: initial-upload-closes-no-bugs$' >&2; then
+    echo "lintian: errors or warnings above" >&2
+    exit 1
+fi
+echo "lintian: no error, and no warning but initial-upload-closes-no-bugs"
 
 sh "$top/tests/package/package-test.sh" "$out"
 

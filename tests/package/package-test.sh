@@ -16,7 +16,7 @@ ls "$out"/internet-time-sync-dbgsym_*_*.deb >/dev/null || fail "no debug-symbols
 
 field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$program" Package)" = internet-time-sync ] || fail "program package name: $(field "$program" Package)"
-[ "$(field "$program" Version)" = 1.0 ] || fail "version: $(field "$program" Version)"
+[ "$(field "$program" Version)" = 1.0-1 ] || fail "version: $(field "$program" Version)"
 [ "$(field "$program" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture: $(field "$program" Architecture)"
 depends=$(field "$program" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libsystemd0 libjpeg62-turbo libgnutls30 libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
