@@ -47,7 +47,7 @@ echo "lintian --pedantic --display-info $(basename "$changes"):"
 lintian --pedantic --display-info --fail-on none "$changes" > "$out/lintian.log" 2>&1 || {
     cat "$out/lintian.log"; echo "lintian did not run" >&2; exit 1; }
 cat "$out/lintian.log"
-if grep -E '^[EW]: ' "$out/lintian.log" | grep -v '^W: internet-time-sync changes: initial-upload-closes-no-bugs$' >&2; then
+if grep -E '^[EW]: ' "$out/lintian.log" | grep -Ev '^W: internet-time-sync(-clock-right)?: initial-upload-closes-no-bugs( \[.*\])?$' >&2; then
     echo "lintian: errors or warnings above" >&2
     exit 1
 fi
