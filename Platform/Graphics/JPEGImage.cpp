@@ -1,14 +1,12 @@
 #include "Platform/Graphics/JPEGImage.h"
 
+#include "Platform/Graphics/LibJpeg.h"
 #include "Platform/System/LoadedLibrary.h"
 
 #include <csetjmp>
 #include <memory>
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -28,28 +26,16 @@ public:
         return library;
     }
 
-    decltype(&jpeg_std_error) std_error = nullptr;
-    decltype(&jpeg_CreateDecompress) CreateDecompress = nullptr;
-    decltype(&jpeg_destroy_decompress) destroy_decompress = nullptr;
-    decltype(&jpeg_mem_src) mem_src = nullptr;
-    decltype(&jpeg_read_header) read_header = nullptr;
-    decltype(&jpeg_calc_output_dimensions) calc_output_dimensions = nullptr;
-    decltype(&jpeg_start_decompress) start_decompress = nullptr;
-    decltype(&jpeg_read_scanlines) read_scanlines = nullptr;
-    decltype(&jpeg_finish_decompress) finish_decompress = nullptr;
+#define JPEG_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    JPEG_LOADED_FUNCTIONS(JPEG_DECLARE_FUNCTION)
+#undef JPEG_DECLARE_FUNCTION
 
 private:
     TLibJpeg()
     {
-        library_.Resolve(std_error, "jpeg_std_error");
-        library_.Resolve(CreateDecompress, "jpeg_CreateDecompress");
-        library_.Resolve(destroy_decompress, "jpeg_destroy_decompress");
-        library_.Resolve(mem_src, "jpeg_mem_src");
-        library_.Resolve(read_header, "jpeg_read_header");
-        library_.Resolve(calc_output_dimensions, "jpeg_calc_output_dimensions");
-        library_.Resolve(start_decompress, "jpeg_start_decompress");
-        library_.Resolve(read_scanlines, "jpeg_read_scanlines");
-        library_.Resolve(finish_decompress, "jpeg_finish_decompress");
+#define JPEG_RESOLVE_FUNCTION(name) library_.Resolve(name, #name);
+        JPEG_LOADED_FUNCTIONS(JPEG_RESOLVE_FUNCTION)
+#undef JPEG_RESOLVE_FUNCTION
     }
 
     TLoadedLibrary library_{Name};
@@ -87,37 +73,37 @@ struct Decoding {
     bool tooLarge = false;
 };
 
-bool Decode(const TLibJpeg& jpeg, Decoding& d, const unsigned char* data, unsigned long size)
+bool Decode(const TLibJpeg& library, Decoding& d, const unsigned char* data, unsigned long size)
 {
-    d.info.err = jpeg.std_error(&d.errors.pub);
+    d.info.err = library.jpeg_std_error(&d.errors.pub);
     d.errors.pub.error_exit = OnError;
     d.errors.pub.emit_message = OnMessage;
     d.errors.message[0] = '\0';
     if (setjmp(d.errors.jump) != 0) {
-        jpeg.destroy_decompress(&d.info);
+        library.jpeg_destroy_decompress(&d.info);
         return false;
     }
     // What jpeg_create_decompress expands to.
-    jpeg.CreateDecompress(&d.info, JPEG_LIB_VERSION, sizeof d.info);
-    jpeg.mem_src(&d.info, data, size);
-    jpeg.read_header(&d.info, TRUE);
+    library.jpeg_CreateDecompress(&d.info, JPEG_LIB_VERSION, sizeof d.info);
+    library.jpeg_mem_src(&d.info, data, size);
+    library.jpeg_read_header(&d.info, TRUE);
     d.info.out_color_space = JCS_RGB;
-    jpeg.calc_output_dimensions(&d.info);
+    library.jpeg_calc_output_dimensions(&d.info);
     if (static_cast<long long>(d.info.output_width) * d.info.output_height > TJPEGImage::MaxPixels) {
         d.tooLarge = true;
-        jpeg.destroy_decompress(&d.info);
+        library.jpeg_destroy_decompress(&d.info);
         return false;
     }
-    jpeg.start_decompress(&d.info);
+    library.jpeg_start_decompress(&d.info);
     d.width = d.info.output_width;
     d.height = d.info.output_height;
     d.pixels.resize(static_cast<std::size_t>(d.width) * d.height * 3);
     while (d.info.output_scanline < d.height) {
         JSAMPROW row = &d.pixels[static_cast<std::size_t>(d.info.output_scanline) * d.width * 3];
-        jpeg.read_scanlines(&d.info, &row, 1);
+        library.jpeg_read_scanlines(&d.info, &row, 1);
     }
-    jpeg.finish_decompress(&d.info);
-    jpeg.destroy_decompress(&d.info);
+    library.jpeg_finish_decompress(&d.info);
+    library.jpeg_destroy_decompress(&d.info);
     return true;
 }
 
@@ -127,9 +113,9 @@ void TJPEGImage::LoadFromBytes(const QByteArray& data)
 {
     if (data.isEmpty())
         throw EJPEG("Invalid JPEG data: empty");
-    const TLibJpeg& jpeg = TLibJpeg::Get();
+    const TLibJpeg& library = TLibJpeg::Get();
     auto decoding = std::make_unique<Decoding>();
-    if (!Decode(jpeg, *decoding, reinterpret_cast<const unsigned char*>(data.constData()),
+    if (!Decode(library, *decoding, reinterpret_cast<const unsigned char*>(data.constData()),
                 static_cast<unsigned long>(data.size()))) {
         if (decoding->tooLarge)
             throw EJPEG("Invalid JPEG data: the picture is too large");

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Checks the Debian packages that tools/package.sh built into OUT: the control fields (the libraries
-# dpkg-shlibdeps found among the dependencies, and libjpeg and GnuTLS, which are loaded on use and
-# named by hand), each package's file list, and that the program's
-# package grants nothing: the polkit rule comes only with the second package.
+# dpkg-shlibdeps found among the dependencies, libjpeg and GnuTLS among them, which are loaded on
+# use), each package's file list, and that the program's package grants nothing: the polkit rule
+# comes only with the second package.
 #   sh tests/package/package-test.sh OUT
 set -eu
 out=$1
@@ -19,9 +19,15 @@ field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$program" Version)" = 1.0-1 ] || fail "version: $(field "$program" Version)"
 [ "$(field "$program" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture: $(field "$program" Architecture)"
 depends=$(field "$program" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libsystemd0 libjpeg62-turbo libgnutls30 libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libsystemd0 libc6 libstdc++6 qt6-qpa-plugins fonts-wqy-zenhei; do
     echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
+# The libraries loaded on use, as dpkg-shlibdeps wrote them: the real package's name on each
+# release (libgnutls30t64 on 13), with a least version.
+for library in 'libgnutls30(t64)?' libjpeg62-turbo; do
+    echo "$depends" | grep -Eq "(^|, )$library \(>= [^)]+\)" || fail "Depends lacks a versioned $library: $depends"
+done
+echo "$depends" | grep -Eq 'lib(gnutls|jpeg)[^,]*\|' && fail "Depends names a library's alternative by hand: $depends"
 for recommended in qt6-wayland polkitd ca-certificates; do
     field "$program" Recommends | grep -q "$recommended" || fail "Recommends lacks $recommended: $(field "$program" Recommends)"
 done
