@@ -53,7 +53,7 @@ unshare --user --map-root-user --mount -- bash -c '
     printf ":i386:M::%s:%s:/usr/bin/qemu-i386-static:F" "$1" "$2" > /proc/sys/fs/binfmt_misc/register
     cd "$3"
     status=0
-    ctest -L unit --output-on-failure -j "$(nproc)" || status=$?
+    ctest -L '^(unit|clock)$' --output-on-failure -j "$(nproc)" || status=$?
     # The program itself, on Xvfb, in a namespace of its own like every run of it: its window shows
     # (an i386 test program cannot start it: qemu-user does not run its way of starting a child).
     "$4/tests/support/netns-run" xvfb-run -a -s "-screen 0 1024x768x24" \

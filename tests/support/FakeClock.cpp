@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 
 #include "FakeTimeZone.h"
+#include "TestNamespace.h"
 #include "Platform/System/LastError.h"
 #include "Platform/System/LocalTime.h"
 #include "Platform/System/TickCount.h"
@@ -46,6 +47,9 @@ struct State {
     bool readsFail = false;
 };
 State state;
+
+// This clock cannot set the machine's: say so to the namespace guard.
+const bool markedAsStandIn = (MarkStandInClockLinked(), true);
 
 // The clock's time now, without the failures a test asks of the read seams.
 TUtcTime ClockTime()

@@ -6,6 +6,10 @@
 
 bool InInitialUserNamespace();
 
-// Returns when the process runs inside a namespace of its own; otherwise says in one line how to
-// run it and ends the process with status 2.
+// Returns when the process runs inside a namespace of its own, or as MarkStandInClockLinked says;
+// otherwise says in one line how to run it and ends the process with status 2.
 void RequireTestNamespace(const char* program);
+
+// Called by the stand-in clock as the program starts. Where the wrapper can make no namespace
+// (netns-run --or-bare), such a program, and only such a program, may run without one.
+void MarkStandInClockLinked();
