@@ -26,10 +26,10 @@ packages="$(echo $build_depends) g++ qt6-qpa-plugins fonts-wqy-zenhei"
 if [ "${1:-}" = "--fuzz" ]; then
     packages="$packages clang $clang_rt iproute2 util-linux"
 fi
-# The package build: dpkg-dev, then the Build-Depends by apt-get build-dep (below); lintian and
-# hardening-check (devscripts) check what it built.
+# The package build: dpkg-dev, then the Build-Depends through mk-build-deps (devscripts, equivs;
+# below); lintian and hardening-check (devscripts) check what it built.
 if [ "${1:-}" = "--package" ]; then
-    packages="dpkg-dev lintian devscripts"
+    packages="dpkg-dev lintian devscripts equivs"
 fi
 if [ "${1:-}" = "--bench" ]; then
     set -- --tests
@@ -64,9 +64,16 @@ if [ -n "$missing" ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
 
+# The Build-Depends come as the dependencies of one package of their own,
+# internet-time-sync-build-deps (made by mk-build-deps), so that purging it and
+# `apt-get autoremove` take them all away again.
 if [ "${1:-}" = "--package" ] && ! (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+    work=$(mktemp -d)
+    chmod 755 "$work"
+    (cd "$work" && mk-build-deps "$top/debian/control" >/dev/null)
     as_root apt-get update -q
-    (cd "$top" && as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends ./)
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$work"/internet-time-sync-build-deps_*.deb
+    rm -rf "$work"
 fi
 
 # The tests run a real chronyd as their NTP server. Installing Debian's chrony package would also

@@ -43,7 +43,7 @@ cat > "$work/program.expected" <<'LIST'
 ./usr/share/applications/com.example.InternetTimeSync.desktop
 ./usr/share/doc/internet-time-sync/NEWS.Debian.gz
 ./usr/share/doc/internet-time-sync/README.gz
-./usr/share/doc/internet-time-sync/changelog.gz
+./usr/share/doc/internet-time-sync/changelog.Debian.gz
 ./usr/share/doc/internet-time-sync/copyright
 ./usr/share/icons/hicolor/128x128/apps/internet-time-sync.png
 ./usr/share/icons/hicolor/256x256/apps/internet-time-sync.png
