@@ -54,8 +54,9 @@ TEST_F(MockServiceWindowTest, TheWindowLivesWhileTheServiceHoldsItsAnswer)
     int fires = 0;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (++fires == 5)
-            QFile(release).open(QIODevice::WriteOnly);
+        if (++fires == 5) {
+            EXPECT_TRUE(QFile(release).open(QIODevice::WriteOnly));
+        }
     });
     probe.start(20);
     form.Button1Click();

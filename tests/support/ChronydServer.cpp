@@ -24,7 +24,10 @@ ChronydServer::ChronydServer(const QString& extraConfig, bool keyExchange, const
     }
     const QString config = directory_.filePath("chrony.conf");
     QFile file(config);
-    file.open(QIODevice::WriteOnly);
+    if (!file.open(QIODevice::WriteOnly)) {
+        problem_ = "cannot write " + config + ": " + file.errorString();
+        return;
+    }
     file.write(QStringLiteral("local stratum 1\n"
                               "allow %2\n"
                               "bindaddress %3\n"

@@ -52,7 +52,10 @@ PrivateSystemBus::PrivateSystemBus()
     address_ = QStringLiteral("unix:path=") + socket;
     const QString config = directory_.filePath(QStringLiteral("bus.conf"));
     QFile file(config);
-    file.open(QIODevice::WriteOnly);
+    if (!file.open(QIODevice::WriteOnly)) {
+        problem_ = "cannot write " + config + ": " + file.errorString();
+        return;
+    }
     file.write(QString::fromLatin1(Config).arg(address_).toUtf8());
     file.close();
 

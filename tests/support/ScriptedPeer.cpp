@@ -71,7 +71,9 @@ ScriptedPeer::Script AnswerWhenReleased(const std::atomic<bool>& released, const
     return [&released, fields](const TIdBytes& request, int) {
         for (int waited = 0; !released && waited < 10'000; waited += 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return released ? std::vector<PeerSend>{{SntpReply(request, fields)}} : std::vector<PeerSend>{};
+        if (!released)
+            return std::vector<PeerSend>{};
+        return std::vector<PeerSend>{{SntpReply(request, fields)}};
     };
 }
 
