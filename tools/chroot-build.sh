@@ -42,7 +42,7 @@ in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LA
 in_root sh -c "apt-get update -q && apt-get build-dep -y -q /build/$(basename "$dsc")" >"$out/chroot-deps.log" 2>&1 ||
     { tail -20 "$out/chroot-deps.log"; exit 1; }
 in_root useradd --no-create-home --home-dir /build builder
-chown -R builder:builder "$root/build"
+chown -R "$(in_root id -u builder):$(in_root id -g builder)" "$root/build"
 
 log=$out/chroot-build.log
 status=0
