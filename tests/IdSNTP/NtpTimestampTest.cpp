@@ -84,8 +84,9 @@ TEST(NtpTimestampTest, ConvertsToAndFromInstantsInUtc)
     for (const Case& c : table) {
         SCOPED_TRACE(testing::Message() << std::hex << c.timestamp.Seconds << "." << c.timestamp.Fraction);
         EXPECT_EQ(NtpToUtc(c.timestamp), c.utc);
-        if (c.exact)
+        if (c.exact) {
             EXPECT_EQ(UtcToNtp(c.utc), c.timestamp);
+        }
         // Whatever the words, encoding what was decoded is within one nanosecond of them.
         const TNtpTimestamp again = UtcToNtp(NtpToUtc(c.timestamp));
         EXPECT_EQ(again.Seconds, c.timestamp.Seconds);

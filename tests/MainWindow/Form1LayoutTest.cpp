@@ -30,7 +30,7 @@ protected:
     void ShowAndActivate()
     {
         form.show();
-        QApplication::setActiveWindow(&form);
+        form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
