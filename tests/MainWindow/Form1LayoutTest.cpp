@@ -86,7 +86,11 @@ TEST_F(Form1LayoutTest, EveryControlAsLaidOut)
     EXPECT_EQ(form.sb->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(form.CheckBox1->isChecked());
     EXPECT_EQ(form.cbServer->count(), 2);
+    // The stored item height is the drop-down list's, which the box applies when it first drops
+    // down; before that its rows are Qt's own height (13 pixels in Qt 6.4, 16 in 6.11).
+    form.cbServer->showPopup();
     EXPECT_EQ(form.cbServer->view()->sizeHintForRow(0), 13) << "item height";
+    form.cbServer->hidePopup();
     EXPECT_EQ(form.Timer1->Interval(), 1000);
     EXPECT_TRUE(form.Timer1->Enabled());
     EXPECT_EQ(form.IdSNTP->Port(), 123);
