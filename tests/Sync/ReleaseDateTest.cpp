@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(ReleaseDateTest, IsTheDayOfTheNewestChangelogEntry)
     const QDateTime entry = QDateTime::fromString(trailer.captured(1), Qt::RFC2822Date);
     ASSERT_TRUE(entry.isValid()) << trailer.captured(1).toStdString();
 
-    const QDateTime release = QDateTime::fromSecsSinceEpoch(ReleaseUnixSeconds(), Qt::UTC);
+    const QDateTime release = QDateTime::fromSecsSinceEpoch(ReleaseUnixSeconds(), QTimeZone::utc());
     EXPECT_EQ(release.date(), entry.toUTC().date());
     EXPECT_EQ(release.time(), QTime(0, 0));
 }
