@@ -70,7 +70,9 @@ fi
 if [ "${1:-}" = "--package" ] && ! (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1); then
     work=$(mktemp -d)
     chmod 755 "$work"
-    (cd "$work" && mk-build-deps "$top/debian/control" >/dev/null)
+    # The package's maintainer address is made of the host's name unless one is given, and a
+    # minimal system may have none.
+    (cd "$work" && DEBEMAIL=build-deps@localhost mk-build-deps "$top/debian/control" >/dev/null)
     as_root apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$work"/internet-time-sync-build-deps_*.deb
     rm -rf "$work"
