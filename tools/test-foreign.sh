@@ -5,7 +5,7 @@
 #           the time is right on a 32-bit Debian;
 #   arm64   64-bit ARM, the boards without a battery-backed clock that a clock setter serves most.
 # Debian 12 or 13, as root or with sudo: it adds the architecture and installs the cross compiler,
-# qemu-user-static and the architecture's libraries beside the native ones. Outside CI.
+# qemu-user-static and the architecture's libraries beside the native ones. CI runs both.
 #
 #   tools/test-foreign.sh ARCH      build in build/ARCH/, then the tests
 #
