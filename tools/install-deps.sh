@@ -1,13 +1,17 @@
 #!/bin/sh
 # Installs what building the program needs on Debian 12 or 13 and, with --tests, --fuzz or --bench,
-# what the tests, the fuzzers or the benchmarks need too. Installs only what is missing, so it is
-# safe to run again.
+# what the tests, the fuzzers or the benchmarks need too, and any PACKAGE named after the option.
+# Installs only what is missing, so it is safe to run again.
+#
+#   tools/install-deps.sh [--tests | --fuzz | --bench | --package] [PACKAGE...]
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-case "$*" in
+case "${1:-}" in
     "" | --tests | --fuzz | --bench | --package) ;;
-    *) echo "usage: tools/install-deps.sh [--tests | --fuzz | --bench | --package]" >&2; exit 2 ;;
+    *) echo "usage: tools/install-deps.sh [--tests | --fuzz | --bench | --package] [PACKAGE...]" >&2; exit 2 ;;
 esac
+mode=${1:-}
+[ $# = 0 ] || shift
 
 # The names that differ between the releases: Debian 13 renamed libraries for its 64-bit time_t
 # and ships clang 19 where Debian 12 ships clang 14.
@@ -23,19 +27,19 @@ esac
 build_depends=$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$top/debian/control" | sed '1s/^Build-Depends://; /^[^ ]/d' |
     tr ',' '\n' | grep -v -e '<' -e 'debhelper' | sed 's/^ *//; s/[ (].*//' | grep .)
 packages="$(echo $build_depends) g++ qt6-qpa-plugins fonts-wqy-zenhei"
-if [ "${1:-}" = "--fuzz" ]; then
+if [ "$mode" = --fuzz ]; then
     packages="$packages clang $clang_rt iproute2 util-linux"
 fi
 # The package build: dpkg-dev, then the Build-Depends through mk-build-deps (devscripts, equivs;
 # below); lintian and hardening-check (devscripts) check what it built.
-if [ "${1:-}" = "--package" ]; then
+if [ "$mode" = --package ]; then
     packages="dpkg-dev lintian devscripts equivs"
 fi
-if [ "${1:-}" = "--bench" ]; then
-    set -- --tests
+if [ "$mode" = --bench ]; then
+    mode=--tests
     packages="$packages hyperfine time valgrind python3 dpkg-dev"
 fi
-if [ "${1:-}" = "--tests" ]; then
+if [ "$mode" = --tests ]; then
     # chronyd's run-time libraries are listed because only its binary is unpacked (see below).
     # dbus-daemon and python3-dbusmock give the tests a private bus with a mock time service.
     # ca-certificates: the NTS tests bind their own authority over its bundle, which must exist;
@@ -48,6 +52,8 @@ if [ "${1:-}" = "--tests" ]; then
     packages="$packages qt6-base-private-dev weston qt6-wayland libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth openbox iproute2 util-linux tzdata libcap2-bin
               libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock polkitd systemd ca-certificates gnutls-bin"
 fi
+
+packages="$packages $*"
 
 missing=""
 for package in $packages; do
@@ -67,7 +73,7 @@ fi
 # The Build-Depends come as the dependencies of one package of their own,
 # internet-time-sync-build-deps (made by mk-build-deps), so that purging it and
 # `apt-get autoremove` take them all away again.
-if [ "${1:-}" = "--package" ] && ! (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+if [ "$mode" = --package ] && ! (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1); then
     work=$(mktemp -d)
     chmod 755 "$work"
     # The package's maintainer address is made of the host's name unless one is given, and a
@@ -81,7 +87,7 @@ fi
 # The tests run a real chronyd as their NTP server. Installing Debian's chrony package would also
 # start a system time service that disciplines this machine's clock (and would replace
 # systemd-timesyncd), so only the package's files are unpacked into .deps/, for the tests alone.
-if [ "${1:-}" = "--tests" ] && [ ! -x "$top/.deps/chrony/usr/sbin/chronyd" ]; then
+if [ "$mode" = --tests ] && [ ! -x "$top/.deps/chrony/usr/sbin/chronyd" ]; then
     work=$(mktemp -d)
     chmod 755 "$work"
     if ! (cd "$work" && apt-get download chrony >/dev/null 2>&1); then

@@ -36,24 +36,12 @@ build=$top/build/$arch
 
 . "$top/tools/as-root.sh"
 
-# The native tools and test helpers first (Xvfb, the namespaces, chronyd's files), then the
-# architecture's side: what the program and its tests link or load, Qt's platform plugins, and
-# the emulator.
-"$top/tools/install-deps.sh" --tests
+# The native tools and test helpers (Xvfb, the namespaces, chronyd's files), and the architecture's
+# side: what the program and its tests link or load, Qt's platform plugins, and the emulator.
 dpkg --print-foreign-architectures | grep -qx "$arch" || as_root dpkg --add-architecture "$arch"
-packages="g++-$triplet qemu-user-static qt6-base-dev:$arch qt6-base-private-dev:$arch qt6-qpa-plugins:$arch
-          libjpeg-dev:$arch libsystemd-dev:$arch libgnutls28-dev:$arch libgtest-dev:$arch libxcb1-dev:$arch
-          libjpeg62-turbo:$arch x11-utils x11-apps imagemagick"
-missing=""
-for package in $packages; do
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)" = installed ] || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    as_root apt-get update -q
-    # shellcheck disable=SC2086
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
-fi
+"$top/tools/install-deps.sh" --tests g++-$triplet qemu-user-static qt6-base-dev:$arch qt6-base-private-dev:$arch \
+    qt6-qpa-plugins:$arch libjpeg-dev:$arch libsystemd-dev:$arch libgnutls28-dev:$arch libgtest-dev:$arch \
+    libxcb1-dev:$arch libjpeg62-turbo:$arch x11-utils x11-apps imagemagick
 emulator=$(command -v "qemu-$qemu-static" || command -v "qemu-$qemu") || { echo "no qemu-$qemu" >&2; exit 1; }
 
 started=$(date +%s)
