@@ -55,10 +55,15 @@ fi
 
 packages="$packages $*"
 
+# A name without an architecture means this machine's (or all); where other architectures' libraries
+# are installed beside the native ones (tools/test-foreign.sh), dpkg knows one instance of the name
+# per architecture.
+native=$(dpkg --print-architecture)
 missing=""
 for package in $packages; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "installed" ] || missing="$missing $package"
+    case "$package" in *:*) wanted=${package#*:} ;; *) wanted="$native|all" ;; esac
+    dpkg-query -W -f='${Architecture} ${db:Status-Status}\n' "$package" 2>/dev/null |
+        grep -qxE "($wanted) installed" || missing="$missing $package"
 done
 
 . "$top/tools/as-root.sh"
