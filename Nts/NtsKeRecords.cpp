@@ -1,5 +1,7 @@
 #include "Nts/NtsKeRecords.h"
 
+#include "Nts/NtsPacket.h"
+
 #include <algorithm>
 
 namespace {
@@ -100,7 +102,10 @@ TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
     case NtsKe::NewCookie:
         if (body.empty() || body.size() > NtsKe::MaxCookieSize)
             return Fail(TNtsKeOutcome::Malformed);
-        response_.Cookies.emplace_back(body.begin(), body.end());
+        // A client keeps no more cookies than its requests could ever spend before the session
+        // ends; the rest are read and dropped.
+        if (response_.Cookies.size() < NtsMaxCookies)
+            response_.Cookies.emplace_back(body.begin(), body.end());
         return TNtsKeOutcome::Incomplete;
     case NtsKe::Server:
         if (serverSeen_ || !IsServerName(body))

@@ -58,7 +58,7 @@ enum class TNtsKeOutcome {
 struct TNtsKeResponse {
     TNtsKeOutcome Outcome = TNtsKeOutcome::Incomplete;
     std::uint16_t ErrorCode = 0;   // ServerError's code
-    std::vector<TNtsBytes> Cookies;
+    std::vector<TNtsBytes> Cookies;  // the first NtsMaxCookies of those the server sent
     std::string Server;            // the time server the response names; empty for the key-exchange host
     std::optional<std::uint16_t> Port;  // the time server's port; none for 123
 };

@@ -42,6 +42,7 @@
     F(gnutls_x509_crt_check_issuer)                                                                               \
     F(gnutls_x509_crt_deinit)                                                                                     \
     F(gnutls_x509_crt_export)                                                                                     \
+    F(gnutls_x509_crt_get_subject_alt_name)                                                                       \
     F(gnutls_x509_crt_import)                                                                                     \
     F(gnutls_x509_crt_init)                                                                                       \
     F(gnutls_x509_crt_verify)                                                                                     \

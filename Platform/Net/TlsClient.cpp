@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -106,6 +107,43 @@ std::vector<std::uint8_t> ExportDer(const TGnuTls& tls, gnutls_x509_crt_t certif
 std::vector<std::uint8_t> Bytes(const gnutls_datum_t& datum)
 {
     return {datum.data, datum.data + datum.size};
+}
+
+// RFC 9525: a host name is matched against the dNSName entries of the leaf's subjectAltName alone,
+// an address against its iPAddress entries alone, and the subject's CN never. GnuTLS's matching
+// falls back to the CN where a certificate has no dNSName, and also compares an address with the
+// dNSName texts; it has no flag to turn either off. So the entries are looked at here once its
+// verification has passed: a host name needs a dNSName (among which GnuTLS has then matched,
+// without a fallback), an address an equal iPAddress. Empty when the leaf is matched so.
+std::string SubjectAltNameProblem(const TGnuTls& tls, gnutls_x509_crt_t leaf, const std::string& host)
+{
+    unsigned char address[16];
+    const bool v4 = inet_pton(AF_INET, host.c_str(), address) == 1;
+    const bool isAddress = v4 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+    const std::size_t addressSize = v4 ? 4 : 16;
+    bool otherAddress = false;
+    for (unsigned index = 0;; ++index) {
+        unsigned char entry[1024];
+        std::size_t size = sizeof entry;
+        const int type = tls.gnutls_x509_crt_get_subject_alt_name(leaf, index, entry, &size, nullptr);
+        if (type == GNUTLS_E_REQUESTED_DATA_NOT_AVAILABLE)
+            break;
+        if (type == GNUTLS_E_SHORT_MEMORY_BUFFER)
+            continue;  // longer than any host name
+        if (type < 0)
+            return "a certificate cannot be read";
+        if (!isAddress && type == GNUTLS_SAN_DNSNAME)
+            return {};
+        if (isAddress && type == GNUTLS_SAN_IPADDRESS) {
+            if (size == addressSize && std::memcmp(entry, address, size) == 0)
+                return {};
+            otherAddress = true;
+        }
+    }
+    if (otherAddress)
+        return ProblemText(GNUTLS_CERT_UNEXPECTED_OWNER);
+    return isAddress ? "names no address in its subjectAltName (the subject's CN does not count)"
+                     : "names no host name in its subjectAltName (the subject's CN does not count)";
 }
 
 }  // namespace
@@ -262,7 +300,7 @@ TTlsPeerCheck TTlsClient::CheckPeer() const
     std::vector<gnutls_x509_crt_t> list;
     for (unsigned index : path)
         list.push_back(certificates[index].get());
-    // A null-terminated host name, matched as RFC 6125 says (an address against the address names).
+    // A null-terminated host name; SubjectAltNameProblem then takes away what RFC 9525 does not allow.
     gnutls_typed_vdata_st data[] = {
         {GNUTLS_DT_DNS_HOSTNAME, reinterpret_cast<unsigned char*>(const_cast<char*>(host_.c_str())), 0},
         {GNUTLS_DT_KEY_PURPOSE_OID, reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER)), 0},
@@ -287,6 +325,9 @@ TTlsPeerCheck TTlsClient::CheckPeer() const
         check.Problem = ProblemText(status);
         return check;
     }
+    check.Problem = SubjectAltNameProblem(tls, certificates[0].get(), host_);
+    if (!check.Problem.empty())
+        return check;
     check.Trusted = true;
     for (unsigned index : path)
         check.Path.push_back(Bytes(sent[index]));

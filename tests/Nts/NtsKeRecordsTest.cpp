@@ -63,6 +63,20 @@ TEST(NtsKeRecordsTest, AnAgreedResponseGivesItsCookiesServerAndPort)
     EXPECT_FALSE(plain.Port);
 }
 
+// A client keeps at most eight cookies, whatever the server sends: the first eight.
+TEST(NtsKeRecordsTest, AtMostEightCookiesAreKept)
+{
+    TNtsBytes bytes = Join({Ntp, Siv});
+    for (std::uint8_t i = 0; i < 20; ++i)
+        Append(bytes, Record(NtsKe::NewCookie, {i}));
+    Append(bytes, End);
+    const TNtsKeResponse response = ParseNtsKeResponse(bytes);
+    ASSERT_EQ(response.Outcome, TNtsKeOutcome::Agreed);
+    ASSERT_EQ(response.Cookies.size(), 8u);
+    EXPECT_EQ(response.Cookies.front(), TNtsBytes{0});
+    EXPECT_EQ(response.Cookies.back(), TNtsBytes{7});
+}
+
 TEST(NtsKeRecordsTest, AResponseIsReadOnlyOnceItHasEnded)
 {
     const TNtsBytes whole = Join({Ntp, Siv, Cookie, End});

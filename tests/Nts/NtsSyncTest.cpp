@@ -5,6 +5,7 @@
 // the time server, where a scripted peer forwards to chronyd on 127.0.0.1.
 #include "KeyExchangeRelay.h"
 #include "NtsChronyd.h"
+#include "NameService.h"
 #include "NtsWindowTest.h"
 #include "ScriptedPeer.h"
 #include "StatusTexts.h"
@@ -77,6 +78,11 @@ TEST_F(NtsSyncTest, AHostileCertificateIsRefusedAndSetsNothing)
         {"an untrusted authority", {.TrustedIssuer = false}, "issued by no authority this system trusts"},
         {"signed with SHA-1", {.Fault = Sha1}, "signed with an insecure algorithm"},
         {"signed with MD5", {.Fault = Md5}, "signed with an insecure algorithm"},
+        // RFC 9525: an address is matched only as an address, and the subject's CN names nothing.
+        // GnuTLS's own matching refuses these two; a host name in the CN alone is the test below.
+        {"the address only in the subject's CN", {.DnsName = {}, .IpAddress = {}, .CommonName = QStringLiteral("127.0.0.1")},
+         "issued for another host"},
+        {"the address written as a DNS name", {.DnsName = QStringLiteral("127.0.0.1"), .IpAddress = {}}, "issued for another host"},
     };
     for (const CertificateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +93,29 @@ TEST_F(NtsSyncTest, AHostileCertificateIsRefusedAndSetsNothing)
         EXPECT_EQ(form.sb->SimpleText(), FailureText);
         EXPECT_EQ(FakeClock::ChangeCount(), 0);
     }
+}
+
+// A host name is matched against the dNSName entries alone. A certificate without a subjectAltName
+// is the case GnuTLS's fallback to the CN lets through.
+TEST_F(NtsSyncTest, AHostNameMatchesOnlyADnsNameOfTheSubjectAltName)
+{
+    const LocalResolvConf resolvConf(QuickLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    ScriptedNameServer names;
+    ASSERT_TRUE(names.Ready());
+    names.SetAddresses("time.test", {"127.0.0.1"});
+    form.cbServer->setEditText(QStringLiteral("nts://time.test"));
+
+    Start({.DnsName = {}, .IpAddress = {}, .CommonName = QStringLiteral("time.test")});
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::NtsCertificateRejected) << SyncCauseName(Report().Cause);
+    EXPECT_EQ(Report().Detail.toStdString(), "names no host name in its subjectAltName (the subject's CN does not count)");
+    EXPECT_EQ(FakeClock::ChangeCount(), 0);
+
+    Start({.DnsName = QStringLiteral("time.test")});
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+    EXPECT_TRUE(Report().Authenticated);
 }
 
 // certtool's form of a day `days` from now (chronyd serves the real time, `now` here).

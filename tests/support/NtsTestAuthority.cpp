@@ -150,7 +150,7 @@ NtsTestAuthority::NtsTestAuthority(const NtsCertificate& certificate)
     }
 
     QString serverTemplate = QStringLiteral("cn = \"%1\"\n%2\nsigning_key\nencryption_key\n")
-                                 .arg(certificate.DnsName, fault == CertificateFault::ClientOnly ? "tls_www_client" : "tls_www_server");
+                                 .arg(certificate.CommonName.isEmpty() ? certificate.DnsName : certificate.CommonName, fault == CertificateFault::ClientOnly ? "tls_www_client" : "tls_www_server");
     if (!certificate.DnsName.isEmpty())
         serverTemplate += QStringLiteral("dns_name = \"%1\"\n").arg(certificate.DnsName);
     if (!certificate.IpAddress.isEmpty())

@@ -23,8 +23,11 @@ enum class CertificateFault {
 };
 
 struct NtsCertificate {
+    // The subjectAltName's dNSName and iPAddress; empty for none.
     QString DnsName = QStringLiteral("localhost");
     QString IpAddress = QStringLiteral("127.0.0.1");
+    // The subject's CN; empty for DnsName.
+    QString CommonName;
     // certtool's dates ("2020-01-01 00:00:00 UTC"); empty for a day ago and a year ahead.
     QString Activation;
     QString Expiration;
