@@ -66,6 +66,12 @@ TTimeExchange ReadSntpReply(const SntpPacket& reply, TUtcTime originate, TUtcTim
     return exchange;
 }
 
+TServerClock ReadServerClock(const SntpPacket& reply)
+{
+    return {static_cast<std::int8_t>(reply[SntpField::Precision]), ReadBigEndian32(reply, SntpField::RootDelay),
+            ReadBigEndian32(reply, SntpField::RootDispersion)};
+}
+
 std::string KissCode(const SntpPacket& reply)
 {
     std::string code;

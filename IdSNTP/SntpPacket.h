@@ -1,6 +1,7 @@
 // The 48-byte SNTP message (RFC 2030): the request the client sends and the checks on the reply.
 #pragma once
 
+#include "IdSNTP/ClockOffset.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "IdSNTP/TimeExchange.h"
 
@@ -16,6 +17,9 @@ using SntpPacket = std::array<std::uint8_t, SntpPacketSize>;
 namespace SntpField {
 inline constexpr std::size_t LeapVersionMode = 0;
 inline constexpr std::size_t Stratum = 1;
+inline constexpr std::size_t Precision = 3;
+inline constexpr std::size_t RootDelay = 4;
+inline constexpr std::size_t RootDispersion = 8;
 inline constexpr std::size_t ReferenceId = 12;
 inline constexpr std::size_t OriginateTimestamp = 24;
 inline constexpr std::size_t ReceiveTimestamp = 32;
@@ -40,6 +44,9 @@ TExchangeOutcome JudgeSntpReply(const SntpPacket& reply);
 // `destination` (this clock's readings): its judged outcome, with the kiss code or the stratum as the
 // detail, and the server's two timestamps.
 TTimeExchange ReadSntpReply(const SntpPacket& reply, TUtcTime originate, TUtcTime destination);
+
+// The server's precision, root delay and root dispersion, for the error bound.
+TServerClock ReadServerClock(const SntpPacket& reply);
 
 // The kiss code of a stratum-0 reply: its Reference ID as four ASCII letters or digits ("RATE",
 // "DENY"); empty when those bytes are not printable.

@@ -6,6 +6,8 @@
 
 #include "Platform/System/UtcTime.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 enum class TExchangeOutcome {
@@ -23,15 +25,24 @@ enum class TExchangeOutcome {
     NoCommonAlgorithm,     // no TLS 1.3, ntske/1, NTPv4 or AES-SIV-CMAC-256 in common
     AuthenticationFailed,  // replies with our identifier came, none authenticated
     CookieRefused,         // only NTSN came, after a fresh key exchange too: the server could not use the cookie
-    OutsideCertificate,    // the authenticated time lies outside a certificate's validity (Times.Transmit is it)
+    OutsideCertificate,    // the authenticated time lies outside a certificate's validity (ServerTime() is it)
+    ImpossibleTimes,       // the four timestamps cannot be of one exchange (Detail: which rule)
+    BoundTooLarge,         // the error bound exceeds RFC 5905's MAXDIST, 1 s (Offset holds it)
 };
 
-// RFC 5905's T1 to T4. Transmit is the server's time; the others are recorded with it, not applied.
+// RFC 5905's T1 to T4.
 struct TExchangeTimes {
     TUtcTime Originate{};    // this clock when the request went
     TUtcTime Receive{};      // the server's clock when the request came
     TUtcTime Transmit{};     // the server's clock when the reply went
     TUtcTime Destination{};  // this clock when the reply came
+};
+
+// What NTPv4 makes of the four timestamps (ClockOffset.h).
+struct TClockOffset {
+    std::chrono::nanoseconds Offset{};  // θ: the server's clock minus this one
+    std::chrono::nanoseconds Delay{};   // δ: the round trip less the server's hold
+    std::chrono::nanoseconds Bound{};   // λ: the root distance, a bound on θ's error
 };
 
 struct TTimeExchange {
@@ -41,9 +52,14 @@ struct TTimeExchange {
     TExchangeTimes Times;  // as far as a reply gave them
     // The server authenticated the time (NTS), under certificates whose periods hold this clock.
     bool Authenticated = false;
+    // From a source that computes the time as NTPv4 does (NTS); none for plain SNTP, whose time is
+    // the server's transmit time as such.
+    std::optional<TClockOffset> Offset;
 
     bool GaveTime() const { return Outcome == TExchangeOutcome::Time; }
-    TUtcTime ServerTime() const { return Times.Transmit; }
+    // The time a synchronisation sets: this clock's reading at the reply corrected by θ, or the
+    // transmit time as such.
+    TUtcTime ServerTime() const { return Offset ? Times.Destination + Offset->Offset : Times.Transmit; }
 };
 
 class TTimeSource {

@@ -3,11 +3,32 @@
 #include "Sync/SyncPeriods.h"
 #include "Platform/System/FormatDateTime.h"
 
+#include <QStringList>
+
+#include <cmath>
+
 namespace {
 
 QString Seconds(double seconds)
 {
     return (seconds >= 0 ? QStringLiteral("+") : QString()) + QString::number(seconds, 'f', 3);
+}
+
+// An error bound in seconds, rounded up to the millisecond so that it stays a bound.
+QString Bound(double seconds)
+{
+    return QStringLiteral("±") + QString::number(std::ceil(seconds * 1000) / 1000, 'f', 3);
+}
+
+// What is known of the time beside its value: authenticated or not, and its error bound.
+QString TimeMarks(const TSyncReport& r)
+{
+    QStringList marks;
+    if (r.Authenticated)
+        marks << QStringLiteral("已通过 NTS 认证");
+    if (r.BoundSeconds > 0)
+        marks << QStringLiteral("误差不超过 %1 秒").arg(Bound(r.BoundSeconds));
+    return marks.isEmpty() ? QString() : QStringLiteral("（") + marks.join(QStringLiteral("，")) + QStringLiteral("）");
 }
 
 // "text：detail。", or "text。" when there is nothing to add.
@@ -27,7 +48,7 @@ QString SyncReportText(const TSyncReport& r, const TFormatSettings& settings)
     case TSyncCause::Synchronised:
         return QStringLiteral("已按服务器%1的时间设置时钟：%2，调整 %3 秒%4。")
             .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS.ZZZ"), r.ServerTime, settings), Seconds(r.StepSeconds),
-                 r.Authenticated ? QStringLiteral("（已通过 NTS 认证）") : QString());
+                 TimeMarks(r));
     case TSyncCause::HostNotFound:
         return QStringLiteral("找不到服务器%1。").arg(server);
     case TSyncCause::LookupTimedOut:
@@ -87,6 +108,11 @@ QString SyncReportText(const TSyncReport& r, const TFormatSettings& settings)
     case TSyncCause::NtsOutsideCertificate:
         return QStringLiteral("服务器%1经认证的时间 %2 不在其证书的有效期内，未采用它的时间。")
             .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), r.ServerTime, settings));
+    case TSyncCause::ImpossibleTimes:
+        return WithDetail(QStringLiteral("服务器%1应答中的时间戳自相矛盾，未采用它的时间").arg(server), r.Detail);
+    case TSyncCause::ErrorBoundTooLarge:
+        return QStringLiteral("服务器%1的时间误差可达 %2 秒，超过 1 秒（网络延迟或服务器自身的误差太大），未采用它的时间。")
+            .arg(server, Bound(r.BoundSeconds));
     case TSyncCause::AutomaticSyncOn:
         return QStringLiteral("系统的自动时间同步已开启，时钟由它管理，本程序不能设置"
                               "（服务器与本机时钟相差 %1 秒）。执行“timedatectl set-ntp false”可将时钟交给本程序。")

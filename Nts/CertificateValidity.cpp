@@ -135,7 +135,13 @@ TClockAgainstPeriods JudgeClock(std::span<const TCertificateValidity> periods, s
     return TClockAgainstPeriods::Inside;
 }
 
-bool EveryPeriodCovers(std::span<const TCertificateValidity> periods, std::int64_t unixSeconds)
+TTimeAgainstDates JudgeTime(TUtcTime time, std::span<const TCertificateValidity> periods, std::int64_t releaseSeconds)
 {
-    return std::all_of(periods.begin(), periods.end(), [&](const TCertificateValidity& p) { return p.Covers(unixSeconds); });
+    // Whole seconds, as the periods and the release day are: a time inside the last second counts.
+    const std::int64_t seconds = std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
+    if (seconds < releaseSeconds)
+        return TTimeAgainstDates::BeforeRelease;
+    if (!std::all_of(periods.begin(), periods.end(), [&](const TCertificateValidity& p) { return p.Covers(seconds); }))
+        return TTimeAgainstDates::OutsidePeriods;
+    return TTimeAgainstDates::Usable;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Nts/NtsBytes.h"
+#include "Platform/System/UtcTime.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,13 @@ enum class TClockAgainstPeriods {
 TClockAgainstPeriods JudgeClock(std::span<const TCertificateValidity> periods, std::int64_t clockSeconds,
                                 std::int64_t releaseSeconds);
 
-// True when every period covers the instant: an authenticated time that some period does not
-// cover is refused, whatever the clock says.
-bool EveryPeriodCovers(std::span<const TCertificateValidity> periods, std::int64_t unixSeconds);
+// What the dates say of the time a synchronisation would set, judged once that time is known (for
+// NTS, this clock's reading at the reply corrected by the offset), the rules in the order they are
+// applied:
+enum class TTimeAgainstDates {
+    BeforeRelease,   // before the program's release: wrong, whoever sent it and however it was authenticated
+    OutsidePeriods,  // outside a period of the verified path: refused, whatever the clock says
+    Usable,
+};
+// `periods` empty for a time no certificate vouches for (plain SNTP).
+TTimeAgainstDates JudgeTime(TUtcTime time, std::span<const TCertificateValidity> periods, std::int64_t releaseSeconds);

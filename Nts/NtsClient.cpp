@@ -1,5 +1,6 @@
 #include "Nts/NtsClient.h"
 
+#include "IdSNTP/ClockOffset.h"
 #include "IdSNTP/IdSNTP.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "Nts/CertificateValidity.h"
@@ -36,6 +37,8 @@ bool Answered(TExchangeOutcome outcome)
     case TExchangeOutcome::KissOfDeath:
     case TExchangeOutcome::StratumTooHigh:
     case TExchangeOutcome::NoTransmitTime:
+    case TExchangeOutcome::ImpossibleTimes:
+    case TExchangeOutcome::BoundTooLarge:
         return true;
     default:
         return false;
@@ -155,8 +158,27 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session)
         }
         if (!exchange.GaveTime())
             return exchange;
-        // Whatever the clock says, no authenticated time outside the certificates' periods.
-        if (!EveryPeriodCovers(session.Periods, NtpToUnixSeconds(ReadTimestamp(reply.Header, SntpField::TransmitTimestamp)))) {
+        const TOffsetEstimate estimate = EstimateOffset(exchange.Times, ReadServerClock(reply.Header));
+        switch (estimate.Refusal) {
+        case TOffsetRefusal::None:
+            break;
+        case TOffsetRefusal::ServerTimesReversed:
+            exchange.Outcome = TExchangeOutcome::ImpossibleTimes;
+            exchange.Detail = "the server sent its reply before it received the request";
+            return exchange;
+        case TOffsetRefusal::NegativeDelay:
+            exchange.Outcome = TExchangeOutcome::ImpossibleTimes;
+            exchange.Detail = "the server held the request longer than the round trip took";
+            return exchange;
+        case TOffsetRefusal::BoundTooLarge:
+            exchange.Outcome = TExchangeOutcome::BoundTooLarge;
+            exchange.Offset = estimate.Value;
+            return exchange;
+        }
+        exchange.Offset = estimate.Value;
+        // Whatever the clock says, no authenticated time outside the certificates' periods. The
+        // release date is the synchronisation's to judge, for every source alike.
+        if (JudgeTime(exchange.ServerTime(), session.Periods, releaseSeconds_) == TTimeAgainstDates::OutsidePeriods) {
             exchange.Outcome = TExchangeOutcome::OutsideCertificate;
             return exchange;
         }

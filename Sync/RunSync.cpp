@@ -2,6 +2,7 @@
 
 #include "Sync/ReleaseDate.h"
 #include "Sync/SyncPeriods.h"
+#include "Nts/CertificateValidity.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "IdSNTP/SntpPacket.h"
 #include "Platform/Net/IdException.h"
@@ -54,6 +55,10 @@ TSyncCause CauseOf(const TTimeExchange& exchange)
         return TSyncCause::NtsCookieRefused;
     case O::OutsideCertificate:
         return TSyncCause::NtsOutsideCertificate;
+    case O::ImpossibleTimes:
+        return TSyncCause::ImpossibleTimes;
+    case O::BoundTooLarge:
+        return TSyncCause::ErrorBoundTooLarge;
     case O::Time:
         break;
     }
@@ -140,29 +145,36 @@ TSyncReport RunSync(TTimeSource& source, const TClockChangeOptions& clock, TStep
         const TTimeExchange exchange = source.Exchange();
         TSyncReport report = Failure(CauseOf(exchange), QString::fromStdString(exchange.Detail));
         report.Server = QString::fromStdString(exchange.Server);
+        if (exchange.Offset)
+            report.BoundSeconds = std::chrono::duration<double>(exchange.Offset->Bound).count();
         if (!exchange.GaveTime() && exchange.Outcome != TExchangeOutcome::OutsideCertificate)
             return report;
-        // Local time for the report alone, read before the clock is touched: a zone that cannot be
-        // read leaves it as it is.
-        report.ServerTime = UtcToLocalTime(exchange.ServerTime());
+        // The time to be set, computed once: the dates judge it, the report shows it, and for NTS
+        // the step is its offset. Local time for the report alone, read before the clock is
+        // touched: a zone that cannot be read leaves it as it is.
+        const TUtcTime serverTime = exchange.ServerTime();
+        report.ServerTime = UtcToLocalTime(serverTime);
         if (!exchange.GaveTime())
             return report;
         // Before the program's release, a time is wrong, however it was authenticated.
-        if (exchange.ServerTime() < TUtcTime{std::chrono::seconds{ReleaseUnixSeconds()}}) {
+        if (JudgeTime(serverTime, {}, ReleaseUnixSeconds()) == TTimeAgainstDates::BeforeRelease) {
             report.Cause = TSyncCause::TimeBeforeRelease;
             return report;
         }
         report.Authenticated = exchange.Authenticated && !clockSetUnauthenticated;
-        SetClockFromServer(exchange.ServerTime(), clock, report.Authenticated ? TStepBound::None : bound, report);
+        // NTPv4's offset, measured at the reply, so that nothing after it (the zone read above, a
+        // password prompt) enters the error; a plain server's transmit time as such against this
+        // clock now, as the plain exchange defines it.
+        const std::chrono::nanoseconds step = exchange.Offset ? exchange.Offset->Offset : serverTime - ReadUtcClock();
+        SetClockFromServer(step, clock, report.Authenticated ? TStepBound::None : bound, report);
         return report;
     });
 }
 
-void SetClockFromServer(TUtcTime serverTime, const TClockChangeOptions& clock, TStepBound bound, TSyncReport& report)
+void SetClockFromServer(std::chrono::nanoseconds step, const TClockChangeOptions& clock, TStepBound bound, TSyncReport& report)
 {
     report.Cause = TSyncCause::UnexpectedError;
     try {
-        const std::chrono::nanoseconds step = serverTime - ReadUtcClock();
         report.StepSeconds = std::chrono::duration<double>(step).count();
         if (bound == TStepBound::Unattended && std::fabs(report.StepSeconds) > MaxUnattendedStepSeconds) {
             report.Cause = TSyncCause::StepTooLarge;

@@ -7,12 +7,15 @@
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/UtcTime.h"
 
+#include <chrono>
+
 // How far a synchronisation may step the clock from a time nobody authenticated: any amount, or
 // at most MaxUnattendedStepSeconds (a tick after the run has set the clock once).
 enum class TStepBound { None, Unattended };
 
 // One exchange with the source's server and, when it gives a time, the clock stepped by the
-// server's time minus the clock's, in UTC, as `clock` and `bound` allow. A time before the program's
+// server's time minus the clock's, in UTC, as `clock` and `bound` allow: NTPv4's offset where the
+// source computes one (NTS), a plain server's transmit time minus the clock's reading otherwise. A time before the program's
 // release is refused, whoever sent it. An authenticated time is not bounded, unless
 // `clockSetUnauthenticated` (this run last set the clock from a time nobody authenticated): such a
 // clock may have been moved into a stolen key's period, so it cannot vouch for the certificates.
@@ -20,7 +23,7 @@ enum class TStepBound { None, Unattended };
 TSyncReport RunSync(TTimeSource& source, const TClockChangeOptions& clock, TStepBound bound = TStepBound::None,
                     bool clockSetUnauthenticated = false);
 
-// From the server's time to the set clock, the time of the success and the next due time, into
-// `report`: the part of RunSync after the exchange. `bound` applies to a time that was not
-// authenticated.
-void SetClockFromServer(TUtcTime serverTime, const TClockChangeOptions& clock, TStepBound bound, TSyncReport& report);
+// From the step (the server's time minus this clock's) to the set clock, the time of the success
+// and the next due time, into `report`: the part of RunSync after the exchange. `bound` applies to
+// a time that was not authenticated.
+void SetClockFromServer(std::chrono::nanoseconds step, const TClockChangeOptions& clock, TStepBound bound, TSyncReport& report);

@@ -43,6 +43,8 @@ enum class TSyncCause {
     NtsAuthenticationFailed,  // the reply's authenticator failed
     NtsCookieRefused,         // the server refused the cookie (NTSN)
     NtsOutsideCertificate,    // the server's authenticated time lies outside a certificate's validity
+    ImpossibleTimes,          // the exchange's four timestamps cannot be of one exchange
+    ErrorBoundTooLarge,       // the time's error bound exceeds 1 s
     AutomaticSyncOn,   // the system's own time synchronisation owns the clock
     NoRight,           // no right to set the clock
     NotAuthorised,     // asked, the administrator did not authorise it
@@ -63,6 +65,7 @@ struct TSyncReport {
     QString Server;            // the server's name as typed
     TDateTime ServerTime = 0;  // the server's time, when it gave one
     double StepSeconds = 0;    // the server's time minus this clock's, just before setting
+    double BoundSeconds = 0;   // the error bound of that time (NTS: the root distance); 0 for none known
     TDateTime SyncedAt = 0;    // when the clock was set; 0 when it was not
     TDateTime NextSyncAt = 0;  // when the next one is due, read from the set clock; 0 unless synchronised
     QString Detail;            // the system's or the service's text, a kiss code, a stratum, seconds waited

@@ -46,6 +46,8 @@ TEST(SyncReportTextTest, EachCauseHasItsOwnText)
         {C::NtsCertificateExpired, "", 0,
          "按本机时钟，服务器“pool.ntp.org”的证书已过期，未设置时钟。若本机时钟超前，请改用普通服务器同步或手动设置时间。"},
         {C::NtsOutsideCertificate, "", 0, "服务器“pool.ntp.org”经认证的时间 2024-02-26 10:00:00 不在其证书的有效期内，未采用它的时间。"},
+        {C::ImpossibleTimes, "the server sent its reply before it received the request", 0,
+         "服务器“pool.ntp.org”应答中的时间戳自相矛盾，未采用它的时间：the server sent its reply before it received the request。"},
         {C::AutomaticSyncOn, "", 1.5,
          "系统的自动时间同步已开启，时钟由它管理，本程序不能设置（服务器与本机时钟相差 +1.500 秒）。"
          "执行“timedatectl set-ntp false”可将时钟交给本程序。"},
@@ -72,6 +74,38 @@ TEST(SyncReportTextTest, EachCauseHasItsOwnText)
         if (c.cause != C::Synchronised) {
             EXPECT_EQ(SyncStatusText(report, {}), FailureText);
         }
+    }
+}
+
+// Beside the time: whether NTS authenticated it, and its error bound, rounded up to the millisecond.
+TEST(SyncReportTextTest, TheTimesMarksAndErrorBound)
+{
+    struct Case {
+        TSyncCause cause;
+        bool authenticated;
+        double bound;
+        const char* text;
+    };
+    const Case cases[] = {
+        {TSyncCause::Synchronised, true, 0.0111,
+         "已按服务器“nts://a.test”的时间设置时钟：2024-02-26 10:00:00.250，调整 +0.500 秒（已通过 NTS 认证，误差不超过 ±0.012 秒）。"},
+        {TSyncCause::Synchronised, false, 0.012,
+         "已按服务器“nts://a.test”的时间设置时钟：2024-02-26 10:00:00.250，调整 +0.500 秒（误差不超过 ±0.012 秒）。"},
+        {TSyncCause::Synchronised, true, 0,
+         "已按服务器“nts://a.test”的时间设置时钟：2024-02-26 10:00:00.250，调整 +0.500 秒（已通过 NTS 认证）。"},
+        {TSyncCause::ErrorBoundTooLarge, false, 1.2001,
+         "服务器“nts://a.test”的时间误差可达 ±1.201 秒，超过 1 秒（网络延迟或服务器自身的误差太大），未采用它的时间。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TSyncReport report;
+        report.Cause = c.cause;
+        report.Server = QStringLiteral("nts://a.test");
+        report.ServerTime = MakeDateTime(2024, 2, 26, 10, 0, 0, 250);
+        report.StepSeconds = 0.5;
+        report.Authenticated = c.authenticated;
+        report.BoundSeconds = c.bound;
+        EXPECT_EQ(SyncReportText(report, {}), QString::fromUtf8(c.text));
     }
 }
 

@@ -138,13 +138,31 @@ TEST(CertificateValidityTest, TheClockIsJudgedAgainstEveryPeriodInTheRulesOrder)
     EXPECT_EQ(JudgeClock(std::vector<TCertificateValidity>{{100, 200}, {300, 400}}, 250, 0), After);
 }
 
-TEST(CertificateValidityTest, ATimeCountsOnlyInsideEveryPeriod)
+// The time to be set, against a leaf [100, 200] under an anchor [0, 1000] and a release at 50.
+TEST(CertificateValidityTest, ATimeCountsOnlyAfterTheReleaseAndInsideEveryPeriod)
 {
+    using enum TTimeAgainstDates;
     const std::vector<TCertificateValidity> path{{100, 200}, {0, 1000}};
-    EXPECT_TRUE(EveryPeriodCovers(path, 100));
-    EXPECT_TRUE(EveryPeriodCovers(path, 200));
-    EXPECT_FALSE(EveryPeriodCovers(path, 99));
-    EXPECT_FALSE(EveryPeriodCovers(path, 201));
+    struct Case {
+        double seconds;
+        std::span<const TCertificateValidity> periods;
+        TTimeAgainstDates verdict;
+    };
+    const Case cases[] = {
+        {100, path, Usable},
+        {200.999, path, Usable},       // inside the last second
+        {99.999, path, OutsidePeriods},
+        {201, path, OutsidePeriods},
+        {49.5, path, BeforeRelease},   // the floor first, whatever the periods
+        {49.5, {}, BeforeRelease},
+        {50, {}, Usable},              // no certificate: the floor alone
+        {-1, {}, BeforeRelease},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const TUtcTime time{std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(c.seconds))};
+        EXPECT_EQ(JudgeTime(time, c.periods, 50), c.verdict);
+    }
 }
 
 }  // namespace

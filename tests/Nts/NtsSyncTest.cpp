@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -31,14 +34,14 @@ const QString Entry = QStringLiteral("nts://127.0.0.1");
 class NtsSyncTest : public NtsWindowTest {
 protected:
     // A server, and this clock 30 s behind it from now on (chronyd serves the machine's clock; the
-    // fake stands still, so it is set once chronyd, which may take a while, is ready).
+    // fake runs at its pace, and is set once chronyd, which may take a while, is ready).
     void Start(const NtsCertificate& certificate = {}, const QString& ntpServer = {})
     {
         server.reset();  // its ports first
         server = std::make_unique<NtsChronyd>(certificate, ntpServer);
         ASSERT_TRUE(server->Ready()) << server->Problem().toStdString();
         FakeClock::FollowRealTime();
-        FakeClock::Set(Now() - 30 * Second);
+        FakeClock::RunFrom(Now() - 30 * Second);
     }
 
     std::unique_ptr<NtsChronyd> server;
@@ -53,7 +56,28 @@ TEST_F(NtsSyncTest, AnNtsServerSetsTheClockAndTheTooltipSaysItWasAuthenticated)
     EXPECT_EQ(FakeClock::ChangeCount(), 1);
     EXPECT_NEAR(Report().StepSeconds, 30, 1);
     EXPECT_TRUE(form.sb->toolTip().startsWith(QStringLiteral("已按服务器“nts://127.0.0.1”的时间设置时钟：")));
-    EXPECT_TRUE(form.sb->toolTip().endsWith(QStringLiteral("秒（已通过 NTS 认证）。"))) << form.sb->toolTip().toStdString();
+    EXPECT_GT(Report().BoundSeconds, 0.005) << "at least half of RFC 5905's least dispersion";
+    EXPECT_LT(Report().BoundSeconds, 0.1);
+    EXPECT_TRUE(form.sb->toolTip().contains(QRegularExpression(QStringLiteral("秒（已通过 NTS 认证，误差不超过 ±0\\.0\\d\\d 秒）。$"))))
+        << form.sb->toolTip().toStdString();
+}
+
+// Through a path of 100 ms each way (a peer in between on ::1 holds the request and the reply), the
+// clock is set to chronyd's time, not to its time a path's delay ago: the offset is measured from
+// the four timestamps. The bound covers the rest.
+TEST_F(NtsSyncTest, TheTimeSetIsCorrectedForTheRoundTrip)
+{
+    Start({}, QStringLiteral("::1"));
+    const ScriptedPeer between([](const TIdBytes& request, int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return std::vector<PeerSend>{{NtsChronyd::Forward(request), 100}};
+    }, 123, ScriptedPeer::Loopback::IPv6);
+    Click();
+    ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
+    const double error = std::chrono::duration<double>(FakeClock::Utc() - TUtcTime(std::chrono::system_clock::now())).count();
+    EXPECT_NEAR(error, 0, 0.03) << "chronyd serves this machine's clock";
+    EXPECT_GT(Report().BoundSeconds, 0.1) << "half the round trip at least";
+    EXPECT_LT(Report().BoundSeconds, 0.2);
 }
 
 struct CertificateCase {
@@ -160,7 +184,7 @@ TEST_F(NtsSyncTest, TheCertificatesDatesAreJudgedByThisClockAndTheServersTime)
         SCOPED_TRACE(c.name);
         Start(c.certificate);
         FakeClock::FollowRealTime();
-        FakeClock::Set(c.clock > 10'000 ? c.clock : Now() + c.clock - 30 * Second);
+        FakeClock::RunFrom(c.clock > 10'000 ? c.clock : Now() + c.clock - 30 * Second);
         const int changesBefore = FakeClock::ChangeCount();
         Click();
         EXPECT_EQ(Report().Cause, c.cause) << SyncCauseName(Report().Cause) << " " << Report().Detail.toStdString();
@@ -178,7 +202,7 @@ TEST_F(NtsSyncTest, OnlyAnAuthenticatedTimeStepsFarOnATick)
     Start();
     Click();
     ASSERT_EQ(Report().Cause, TSyncCause::Synchronised);
-    FakeClock::Set(Now() + SyncPeriodDays + 2 * 3600 * Second);  // due, and a week and two hours ahead
+    FakeClock::RunFrom(Now() + SyncPeriodDays + 2 * 3600 * Second);  // due, and a week and two hours ahead
     form.Timer1Timer();
     ASSERT_TRUE(SyncEnded(form, 15'000));
     EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << "authenticated: not bounded; " << SyncCauseName(Report().Cause);
@@ -192,7 +216,7 @@ TEST_F(NtsSyncTest, OnlyAnAuthenticatedTimeStepsFarOnATick)
 TEST_F(NtsSyncTest, AClockSetFromAnUnauthenticatedTimeVouchesForNoCertificate)
 {
     Start();
-    FakeClock::Set(43'500);  // 2019-02-04: before the certificate's period
+    FakeClock::RunFrom(43'500);  // 2019-02-04: before the certificate's period
     Click();
     ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
     EXPECT_FALSE(Report().Authenticated);
@@ -202,7 +226,7 @@ TEST_F(NtsSyncTest, AClockSetFromAnUnauthenticatedTimeVouchesForNoCertificate)
     EXPECT_FALSE(Report().Authenticated) << "the clock inside the periods was set from an unauthenticated time";
     EXPECT_FALSE(form.sb->toolTip().contains(QStringLiteral("NTS")));
 
-    FakeClock::Set(Now() + SyncPeriodDays + 2 * 3600 * Second);
+    FakeClock::RunFrom(Now() + SyncPeriodDays + 2 * 3600 * Second);
     form.Timer1Timer();
     ASSERT_TRUE(SyncEnded(form, 15'000));
     EXPECT_EQ(Report().Cause, TSyncCause::StepTooLarge) << SyncCauseName(Report().Cause);

@@ -35,7 +35,9 @@ TUtcTime UtcOfLocal(TDateTime localTime)
 struct State {
     // The clock runs in UTC, as the real one does: a change of the fake zone moves its local time.
     TUtcTime utc = UtcOfLocal(FakeClock::DefaultTime);
+    // Following the real clock: runs at its pace, `realOffset` from it (changes move the offset).
     bool followReal = false;
+    std::chrono::nanoseconds realOffset{};
     TClockRefusal refusal = TClockRefusal::None;
     QString refusalDetail;
     int failingReadAfterChange = 0;
@@ -51,11 +53,16 @@ State state;
 // This clock cannot set the machine's: say so to the namespace guard.
 const bool markedAsStandIn = (MarkStandInClockLinked(), true);
 
+TUtcTime RealTime()
+{
+    return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+}
+
 // The clock's time now, without the failures a test asks of the read seams.
 TUtcTime ClockTime()
 {
     if (state.followReal)
-        return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+        return RealTime() + state.realOffset;
     return state.utc;
 }
 
@@ -96,8 +103,11 @@ TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChange
         SetLastError(EPERM);
         return {state.refusal, state.refusalDetail};
     }
-    state.utc = from + offset;
-    state.followReal = false;
+    // A running clock keeps running from the time set, as the real one does.
+    if (state.followReal)
+        state.realOffset += offset;
+    else
+        state.utc = from + offset;
     ++state.changes;
     state.readsUntilThrow = state.failingReadAfterChange;
     state.failingReadAfterChange = 0;
@@ -126,7 +136,7 @@ void SetUtc(TUtcTime utc)
 
 TUtcTime Utc()
 {
-    return state.utc;
+    return ClockTime();
 }
 
 void DuringNextChange(std::function<void()> action)
@@ -137,6 +147,13 @@ void DuringNextChange(std::function<void()> action)
 void FollowRealTime()
 {
     state.followReal = true;
+    state.realOffset = {};
+}
+
+void RunFrom(TDateTime localTime)
+{
+    state.followReal = true;
+    state.realOffset = UtcOfLocal(localTime) - RealTime();
 }
 
 void RefuseChanges(TClockRefusal refusal, const QString& detail)

@@ -17,7 +17,7 @@ namespace FakeClock {
 inline constexpr TDateTime DefaultTime = 45292.5;  // 2024-01-01 12:00:00
 inline constexpr std::uint64_t DefaultTicks = 100'000'000;
 
-// Stands still at the given local time (in the fake zone in force now) until set again.
+// Stands still at the given local time (in the fake zone in force now) until set again or changed.
 void Set(TDateTime localTime);
 // The same in UTC, and the clock's UTC reading.
 void SetUtc(TUtcTime utc);
@@ -27,8 +27,12 @@ TUtcTime Utc();
 // while a password prompt is open.
 void DuringNextChange(std::function<void()> action);
 
-// Follows the machine's real clock (read only), as local time in the fake time zone.
+// Follows the machine's real clock (read only), as local time in the fake time zone. A change of
+// the clock moves it, and it runs on from there at the real clock's pace.
 void FollowRealTime();
+// Runs at the real clock's pace from the given local time on (in the fake zone in force now), as a
+// clock does during an exchange whose round trip the program measures.
+void RunFrom(TDateTime localTime);
 
 // Changes of the clock fail from now on, as the system does without the right to set the clock, or
 // for the given reason. A time before 1970 always fails, as on the real clock.
