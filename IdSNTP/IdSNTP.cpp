@@ -1,8 +1,58 @@
 #include "IdSNTP/IdSNTP.h"
 
+#include "Platform/Net/IdException.h"
 #include "Platform/System/LocalTime.h"
 
 #include <chrono>
+#include <vector>
+
+namespace {
+
+// The plain exchange's requests, one for each address asked, each carrying this clock's reading
+// of its own moment, and what the first datagram that ends the exchange says.
+class TSntpRequests : public TIdRequester {
+public:
+    std::optional<TIdBytes> Request(std::size_t) override
+    {
+        const TUtcTime originate = ReadUtcClock();
+        sent_.push_back({BuildSntpRequest(UtcToNtp(originate)), originate});
+        return TIdBytes(sent_.back().Request.begin(), sent_.back().Request.end());
+    }
+
+    bool Answers(const TIdDatagram& datagram) override
+    {
+        // Over 48 bytes from the server: no SNTP reply, and an error, whatever it holds.
+        if (datagram.Length > SntpPacketSize)
+            throw MessageTooLongError();
+        const TSent& sent = sent_[datagram.Attempt];
+        SntpPacket reply{};
+        switch (ClassifySntpDatagram(datagram.Bytes, sent.Request, reply)) {
+        case TSntpDatagram::TooShort:
+            result_.Outcome = TExchangeOutcome::ShortReply;
+            return true;
+        case TSntpDatagram::TooLong:
+            throw MessageTooLongError();
+        case TSntpDatagram::NotOurs:
+            return false;  // a late or forged reply: the wait goes on for ours
+        case TSntpDatagram::Reply:
+            result_ = ReadSntpReply(reply, sent.Originate, datagram.Received);
+            return true;
+        }
+        return false;
+    }
+
+    TTimeExchange& Result() { return result_; }
+
+private:
+    struct TSent {
+        SntpPacket Request;
+        TUtcTime Originate;
+    };
+    std::vector<TSent> sent_;
+    TTimeExchange result_;
+};
+
+}  // namespace
 
 TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
 {
@@ -12,43 +62,19 @@ TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
 
 TTimeExchange TIdSNTP::Exchange()
 {
-    const TUtcTime originate = ReadUtcClock();
-    const SntpPacket request = BuildSntpRequest(UtcToNtp(originate));
-
     SetBufferSize(SntpPacketSize);
-    // Whatever waits on the socket now answers an earlier exchange.
-    DiscardPending();
-    SendBuffer(TIdBytes(request.begin(), request.end()));
-
-    TTimeExchange exchange;
-    exchange.Server = Host().toStdString();
-    exchange.Times.Originate = originate;
+    const std::vector<TIdPeer> addresses = Addresses();
+    TSntpRequests requests;
     const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(*this));
-    for (;;) {
-        const std::optional<TIdBytes> datagram = ReceiveBuffer(deadline);
-        if (!datagram) {
-            exchange.Outcome = TExchangeOutcome::NoReply;
-            exchange.Detail = QString::number(ReplyWaitMs(*this) / 1000.0).toStdString();
-            return exchange;
-        }
-        SntpPacket reply{};
-        switch (ClassifySntpDatagram(*datagram, request, reply)) {
-        case TSntpDatagram::TooShort:
-            exchange.Outcome = TExchangeOutcome::ShortReply;
-            return exchange;
-        case TSntpDatagram::TooLong:
-            // Not reached while BufferSize is 48: the receive itself raises 10040 for a longer
-            // datagram from the server. Whatever the buffer, a longer one is no SNTP reply.
-            throw MessageTooLongError();
-        case TSntpDatagram::NotOurs:
-            continue;  // a late or forged reply: keep waiting for ours within the same deadline
-        case TSntpDatagram::Reply: {
-            TTimeExchange answered = ReadSntpReply(reply, originate, ReadUtcClock());
-            answered.Server = std::move(exchange.Server);
-            return answered;
-        }
-        }
+    TTimeExchange exchange;
+    if (ExchangeWith(addresses, requests, deadline)) {
+        exchange = std::move(requests.Result());
+    } else {
+        exchange.Outcome = TExchangeOutcome::NoReply;
+        exchange.Detail = QString::number(ReplyWaitMs(*this) / 1000.0).toStdString();
     }
+    exchange.Server = Host().toStdString();
+    return exchange;
 }
 
 TDateTime TIdSNTP::ServerTime()

@@ -18,8 +18,12 @@ public:
 
     explicit TIdSNTP(QObject* owner = nullptr);
 
-    // One exchange with Host:Port, its transmit time this clock's UTC reading. A datagram over 48
-    // bytes raises the network layer's 10040.
+    // One exchange with Host:Port, its transmit time this clock's UTC reading. A name with several
+    // addresses is asked as Happy Eyeballs has it (ExchangeWith): a request to the next address
+    // when the last has not answered within AttemptDelay; one with a single address gets exactly
+    // one request. The first reply that answers the request sent to its address ends the exchange,
+    // whatever it says. A datagram over 48 bytes from an address asked raises the network layer's
+    // 10040.
     TTimeExchange Exchange() override;
 
     // The same exchange as the server's transmit time in local time, cut to the millisecond, or 0

@@ -45,6 +45,79 @@ bool Answered(TExchangeOutcome outcome)
     }
 }
 
+// The requests of one time exchange, one for each address asked, each with a cookie of the
+// session's, an identifier, a nonce and a transmit time of its own, and this clock's reading of
+// the moment before it goes (T1); and the first datagram that authenticates as a reply to one.
+class TNtsRequests : public TIdRequester {
+public:
+    struct TSent {
+        TNtsBytes UniqueId;
+        SntpPacket Header;
+        TUtcTime Originate;
+    };
+
+    explicit TNtsRequests(TNtsSession& session) : session_(session) {}
+
+    // One cookie for each address asked: with none left, no further address is.
+    std::optional<TIdBytes> Request(std::size_t) override
+    {
+        if (session_.Cookies.empty())
+            return std::nullopt;
+        const TNtsBytes uniqueId = RandomBytes(NtsUniqueIdSize);
+        // A random transmit time: the server echoes it, and it tells an observer nothing of our clock.
+        const TNtsBytes transmitBytes = RandomBytes(8);
+        const TNtpTimestamp transmit{ReadUint32(transmitBytes, 0), ReadUint32(transmitBytes, 4)};
+        // Each cookie once: a second use would let an observer link the two requests.
+        const TNtsBytes cookie = std::move(session_.Cookies.front());
+        session_.Cookies.erase(session_.Cookies.begin());
+        TNtsBytes request = BuildNtsRequest(transmit, uniqueId, cookie, RandomBytes(NtsNonceSize), *session_.ClientToServer,
+                                            NtsPlaceholderCount(session_.Cookies.size(), cookie.size()));
+        sent_.push_back({uniqueId, NtsRequestHeader(request), ReadUtcClock()});
+        return request;
+    }
+
+    bool Answers(const TIdDatagram& datagram) override
+    {
+        if (datagram.Length > datagram.Bytes.size())
+            return false;  // too long for any reply of ours: dropped like any other stranger's datagram
+        const TSent& sent = sent_[datagram.Attempt];
+        TNtsReply reply = ReadNtsReply(datagram.Bytes, sent.Header, sent.UniqueId, *session_.ServerToClient);
+        switch (reply.Kind) {
+        case TNtsReplyKind::NotOurs:
+        case TNtsReplyKind::Unauthenticated:
+            return false;  // anyone could have sent it: the wait goes on
+        case TNtsReplyKind::AuthenticationFailed:
+            forged_ = true;  // remembered, in case no authentic reply follows
+            return false;
+        case TNtsReplyKind::CookieRefused:
+            refused_ = true;  // unauthenticated: the wait goes on for an authentic reply
+            return false;
+        case TNtsReplyKind::Authentic:
+            break;
+        }
+        reply_ = std::move(reply);
+        answered_ = datagram.Attempt;
+        received_ = datagram.Received;
+        return true;
+    }
+
+    // The request the authentic reply answered; none without one.
+    const TSent* Answered() const { return answered_ ? &sent_[*answered_] : nullptr; }
+    const TNtsReply& Reply() const { return reply_; }
+    TUtcTime Received() const { return received_; }
+    bool Forged() const { return forged_; }
+    bool Refused() const { return refused_; }
+
+private:
+    TNtsSession& session_;
+    std::vector<TSent> sent_;
+    TNtsReply reply_;
+    std::optional<std::size_t> answered_;
+    TUtcTime received_{};
+    bool forged_ = false;
+    bool refused_ = false;
+};
+
 }  // namespace
 
 TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner)
@@ -98,91 +171,55 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session)
         break;
     }
 
-    SetHost(session.Host);
-    SetPort(session.Port);
-    const TNtsBytes uniqueId = RandomBytes(NtsUniqueIdSize);
-    // A random transmit time: the server echoes it, and it tells an observer nothing of our clock.
-    const TNtsBytes transmitBytes = RandomBytes(8);
-    const TNtpTimestamp transmit{ReadUint32(transmitBytes, 0), ReadUint32(transmitBytes, 4)};
-    // Each cookie once: a second use would let an observer link the two requests.
-    const TNtsBytes cookie = std::move(session.Cookies.front());
-    session.Cookies.erase(session.Cookies.begin());
-    const TNtsBytes request = BuildNtsRequest(transmit, uniqueId, cookie, RandomBytes(NtsNonceSize), *session.ClientToServer,
-                                              NtsPlaceholderCount(session.Cookies.size(), cookie.size()));
-    const SntpPacket requestHeader = NtsRequestHeader(request);
-
+    // The time server the key exchange connected to, or the one it named, resolved and tried as
+    // Happy Eyeballs has it.
+    const std::vector<TIdPeer> addresses = session.Address ? std::vector<TIdPeer>{*session.Address}
+                                                           : AddressesOf(session.Host, session.Port);
     SetBufferSize(ReplyBufferSize);
-    DiscardPending();
-    const TUtcTime originate = ReadUtcClock();
-    SendBuffer(request);
-
+    TNtsRequests requests(session);
     const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(*this));
-    bool forged = false;
-    bool refused = false;
-    for (;;) {
-        std::optional<TIdBytes> datagram;
-        try {
-            datagram = ReceiveBuffer(deadline);
-        } catch (const EIdSocketError& error) {
-            if (error.LastError() != Id_WSAEMSGSIZE)
-                throw;
-            continue;  // too long for any reply of ours: dropped like any other stranger's datagram
-        }
-        if (!datagram) {
-            TTimeExchange ended = forged ? Ended(TExchangeOutcome::AuthenticationFailed)
-                : refused                ? Ended(TExchangeOutcome::CookieRefused, "NTSN")
-                                         : Ended(TExchangeOutcome::NoReply, QString::number(ReplyWaitMs(*this) / 1000.0).toStdString());
-            ended.Server = session.Host.toStdString();
-            ended.Times.Originate = originate;
-            return ended;
-        }
-        const TNtsReply reply = ReadNtsReply(*datagram, requestHeader, uniqueId, *session.ServerToClient);
-        switch (reply.Kind) {
-        case TNtsReplyKind::NotOurs:
-        case TNtsReplyKind::Unauthenticated:
-            continue;  // anyone could have sent it: the wait goes on
-        case TNtsReplyKind::AuthenticationFailed:
-            forged = true;  // remembered, in case no authentic reply follows
-            continue;
-        case TNtsReplyKind::CookieRefused:
-            refused = true;  // unauthenticated: the wait goes on for an authentic reply
-            continue;
-        case TNtsReplyKind::Authentic:
-            break;
-        }
-        TTimeExchange exchange = ReadSntpReply(reply.Header, originate, ReadUtcClock());
-        exchange.Server = session.Host.toStdString();
-        for (const TNtsBytes& fresh : reply.Cookies) {
-            if (session.Cookies.size() < NtsMaxCookies)
-                session.Cookies.push_back(fresh);
-        }
-        if (!exchange.GaveTime())
-            return exchange;
-        const TOffsetEstimate estimate = EstimateOffset(exchange.Times, ReadServerClock(reply.Header));
-        switch (estimate.Refusal) {
-        case TOffsetRefusal::None:
-            break;
-        case TOffsetRefusal::ServerTimesReversed:
-            exchange.Outcome = TExchangeOutcome::ImpossibleTimes;
-            exchange.Detail = "the server sent its reply before it received the request";
-            return exchange;
-        case TOffsetRefusal::NegativeDelay:
-            exchange.Outcome = TExchangeOutcome::ImpossibleTimes;
-            exchange.Detail = "the server held the request longer than the round trip took";
-            return exchange;
-        case TOffsetRefusal::BoundTooLarge:
-            exchange.Outcome = TExchangeOutcome::BoundTooLarge;
-            exchange.Offset = estimate.Value;
-            return exchange;
-        }
+    const bool answered = ExchangeWith(addresses, requests, deadline);
+    const TNtsRequests::TSent* sent = requests.Answered();
+    if (!answered || sent == nullptr) {
+        TTimeExchange ended = requests.Forged() ? Ended(TExchangeOutcome::AuthenticationFailed)
+            : requests.Refused()                 ? Ended(TExchangeOutcome::CookieRefused, "NTSN")
+                                                 : Ended(TExchangeOutcome::NoReply, QString::number(ReplyWaitMs(*this) / 1000.0).toStdString());
+        ended.Server = session.Host.toStdString();
+        return ended;
+    }
+    const TNtsReply& reply = requests.Reply();
+    TTimeExchange exchange = ReadSntpReply(reply.Header, sent->Originate, requests.Received());
+    exchange.Server = session.Host.toStdString();
+    for (const TNtsBytes& fresh : reply.Cookies) {
+        if (session.Cookies.size() < NtsMaxCookies)
+            session.Cookies.push_back(fresh);
+    }
+    if (!exchange.GaveTime())
+        return exchange;
+    const TOffsetEstimate estimate = EstimateOffset(exchange.Times, ReadServerClock(reply.Header));
+    switch (estimate.Refusal) {
+    case TOffsetRefusal::None:
+        break;
+    case TOffsetRefusal::ServerTimesReversed:
+        exchange.Outcome = TExchangeOutcome::ImpossibleTimes;
+        exchange.Detail = "the server sent its reply before it received the request";
+        return exchange;
+    case TOffsetRefusal::NegativeDelay:
+        exchange.Outcome = TExchangeOutcome::ImpossibleTimes;
+        exchange.Detail = "the server held the request longer than the round trip took";
+        return exchange;
+    case TOffsetRefusal::BoundTooLarge:
+        exchange.Outcome = TExchangeOutcome::BoundTooLarge;
         exchange.Offset = estimate.Value;
-        // Whatever the clock says, no authenticated time outside the certificates' periods. The
-        // release date is the synchronisation's to judge, for every source alike.
-        if (JudgeTime(exchange.ServerTime(), session.Periods, releaseSeconds_) == TTimeAgainstDates::OutsidePeriods) {
-            exchange.Outcome = TExchangeOutcome::OutsideCertificate;
-            return exchange;
-        }
-        exchange.Authenticated = clockInsideEveryPeriod;
         return exchange;
     }
+    exchange.Offset = estimate.Value;
+    // Whatever the clock says, no authenticated time outside the certificates' periods. The
+    // release date is the synchronisation's to judge, for every source alike.
+    if (JudgeTime(exchange.ServerTime(), session.Periods, releaseSeconds_) == TTimeAgainstDates::OutsidePeriods) {
+        exchange.Outcome = TExchangeOutcome::OutsideCertificate;
+        return exchange;
+    }
+    exchange.Authenticated = clockInsideEveryPeriod;
+    return exchange;
 }

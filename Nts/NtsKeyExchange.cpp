@@ -60,7 +60,7 @@ TNtsKeyExchangeResult ExchangeNtsKeys(const std::vector<TIdPeer>& peers, const T
     try {
         TTlsClient tls(abort);
         const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NtsKeyExchangeTimeoutMs);
-        tls.Connect(peers, server.Host.toStdString(), NtsKe::Alpn, deadline);
+        const TIdPeer connected = tls.Connect(peers, server.Host.toStdString(), NtsKe::Alpn, deadline);
 
         // Nothing is sent to a server whose certificate fails; its periods are the time
         // exchange's to judge.
@@ -90,6 +90,10 @@ TNtsKeyExchangeResult ExchangeNtsKeys(const std::vector<TIdPeer>& peers, const T
         session.Cookies = std::move(response.Cookies);
         session.Host = response.Server.empty() ? server.Host : QString::fromStdString(response.Server);
         session.Port = response.Port.value_or(session.Port);
+        if (response.Server.empty()) {
+            session.Address = connected;
+            session.Address->Port = static_cast<std::uint16_t>(session.Port);
+        }
         session.Made = std::chrono::steady_clock::now();
         return {TExchangeOutcome::Time, {}, std::move(session)};
     } catch (const ETlsError& error) {

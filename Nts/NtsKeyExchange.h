@@ -27,8 +27,8 @@ struct TNtsKeyExchangeResult {
 // The connection, the handshake and the records together.
 inline constexpr int NtsKeyExchangeTimeoutMs = 5000;
 
-// One key exchange with the first of `peers` that takes the connection, for `server`, within
-// NtsKeyExchangeTimeoutMs. Nothing is sent to a server whose certificate fails. Throws EAbort when
+// One key exchange with `server` at `peers` (tried as Happy Eyeballs has it; the first that takes
+// the connection is the one), within NtsKeyExchangeTimeoutMs. Nothing is sent to a server whose certificate fails. Throws EAbort when
 // `abort` ends a wait.
 TNtsKeyExchangeResult ExchangeNtsKeys(const std::vector<TIdPeer>& peers, const TNtsServerAddress& server,
                                       const TAbortSignal* abort);

@@ -6,6 +6,7 @@
 #include "Nts/NtsBytes.h"
 #include "Nts/NtsPacket.h"
 #include "Nts/NtsServerAddress.h"
+#include "Platform/Net/IdPeer.h"
 
 #include <QString>
 
@@ -23,8 +24,11 @@ struct TNtsSession {
     std::unique_ptr<TNtsAead> ClientToServer;
     std::unique_ptr<TNtsAead> ServerToClient;
     std::vector<TNtsBytes> Cookies;
-    QString Host;
+    QString Host;    // the time server the key exchange named, or the key-exchange host
     int Port = 123;  // NTP's port, unless the key exchange named another
+    // Where the key exchange named no time server: the address it connected to, with Port (RFC
+    // 8915, 4.1.7), not the key-exchange host's name resolved again.
+    std::optional<TIdPeer> Address;
     std::vector<TCertificateValidity> Periods;
     std::chrono::steady_clock::time_point Made;  // when its key exchange ended
 };

@@ -1,11 +1,13 @@
 #include "Platform/Net/IdUDPBase.h"
 
+#include "Platform/Net/AttemptOrder.h"
 #include "Platform/Net/IdException.h"
 #include "Platform/Net/IdStack.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/SocketWait.h"
 #include "Platform/System/AbortSignal.h"
 #include "Platform/System/LastError.h"
+#include "Platform/System/LocalTime.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,8 +15,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <span>
 
 namespace {
 
@@ -77,34 +82,97 @@ void TIdUDPBase::SendTo(const TIdPeer& peer, const TIdBytes& bytes)
         throw EIdNotAllBytesSent();
 }
 
-std::optional<TIdBytes> TIdUDPBase::ReceiveFrom(const TIdPeer& peer, TIdDeadline deadline)
+bool TIdUDPBase::ExchangeWith(const std::vector<TIdPeer>& addresses, TIdRequester& requester, TIdDeadline deadline)
 {
-    const int handle = SocketFor(peer.Family);
-    if (handle < 0)
-        return std::nullopt;
+    using Clock = std::chrono::steady_clock;
+    // Whatever waits on the sockets now answers an earlier exchange.
+    DiscardPending();
+    std::vector<std::optional<TIdPeer>> asked;
+    std::exception_ptr sendError;
+    bool sent = false;
+    bool sending = true;
+    Clock::time_point nextSend = Clock::now();
     // One buffer for the whole wait: a flood of foreign datagrams costs no allocation each.
     TIdBytes buffer(static_cast<std::size_t>(bufferSize_));
     for (;;) {
-        if (!WaitForSocket(handle, POLLIN, deadline, abort_))
-            return std::nullopt;
+        sending = sending && asked.size() < addresses.size();
+        const Clock::time_point now = Clock::now();
+        if (sending && now >= nextSend && now < deadline) {
+            const std::optional<TIdBytes> request = requester.Request(asked.size());
+            if (!request) {
+                sending = false;
+                continue;
+            }
+            const TIdPeer& peer = addresses[asked.size()];
+            try {
+                SendTo(peer, *request);
+                asked.emplace_back(peer);
+                sent = true;
+                nextSend = now + AttemptDelay;
+            } catch (const EIdException&) {
+                // Only a send can tell that an address is unreachable (an unconnected socket hears
+                // of no ICMP): the next address at once.
+                asked.emplace_back();
+                sendError = std::current_exception();
+            }
+            continue;
+        }
+        if (!sent && !sending) {
+            if (sendError)
+                std::rethrow_exception(sendError);
+            return false;  // nothing asked at all
+        }
+        if (now >= deadline)
+            return false;
 
+        pollfd waits[3] = {{socket4_, POLLIN, 0}, {socket6_, POLLIN, 0}, {AbortHandleOf(abort_), POLLIN, 0}};
+        const TIdDeadline until = sending ? std::min(deadline, nextSend) : deadline;
+        if (poll(waits, 3, until == TIdDeadline::max() ? -1 : MillisecondsUntil(until)) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SocketError(errno);
+        }
+        if (waits[2].revents != 0)
+            throw EAbort();
+        for (const pollfd& wait : std::span(waits, 2)) {
+            if (wait.revents != 0 && Deliver(wait.fd, asked, requester, buffer))
+                return true;
+        }
+    }
+}
+
+bool TIdUDPBase::Deliver(int handle, const std::vector<std::optional<TIdPeer>>& asked, TIdRequester& requester, TIdBytes& buffer)
+{
+    for (;;) {
         SocketAddress source;
         source.length = sizeof source.storage;
         // MSG_TRUNC makes the call return the datagram's real length, so an over-long one is seen.
         const ssize_t length
             = recvfrom(handle, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT, source.get(), &source.length);
         if (length < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+            if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return false;
             throw SocketError(errno);
         }
+        // T4 before anything else is done with the datagram.
+        const TUtcTime received = ReadUtcClock();
         const std::optional<TIdPeer> from = FromSockaddr(source);
-        if (!from || !SameSender(*from, peer))
+        if (!from)
             continue;
-        if (static_cast<std::size_t>(length) > buffer.size())
-            throw MessageTooLongError();
-        buffer.resize(static_cast<std::size_t>(length));
-        return buffer;
+        const auto attempt = std::find_if(asked.begin(), asked.end(), [&](const std::optional<TIdPeer>& peer) {
+            return peer && SameSender(*from, *peer);
+        });
+        if (attempt == asked.end())
+            continue;  // from an address not asked: a late or forged datagram
+        TIdDatagram datagram;
+        datagram.Attempt = static_cast<std::size_t>(attempt - asked.begin());
+        datagram.Length = static_cast<std::size_t>(length);
+        datagram.Bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(std::min(datagram.Length, buffer.size())));
+        datagram.Received = received;
+        if (requester.Answers(datagram))
+            return true;
     }
 }
 

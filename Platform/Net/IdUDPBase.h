@@ -6,6 +6,7 @@
 #include "Platform/Net/IdPeer.h"
 #include "Platform/Net/SocketWait.h"
 #include "Platform/System/AbortSignal.h"
+#include "Platform/System/UtcTime.h"
 
 #include <QObject>
 
@@ -15,6 +16,25 @@
 #include <vector>
 
 using TIdBytes = std::vector<std::uint8_t>;
+
+// A datagram an exchange received from an address it asked.
+struct TIdDatagram {
+    std::size_t Attempt = 0;  // whose request's address sent it, counted from 0
+    TIdBytes Bytes;           // at most BufferSize of them
+    std::size_t Length = 0;   // the datagram's own length: more than Bytes.size() when it was cut
+    TUtcTime Received{};      // this clock's reading right after it came (RFC 5905's T4)
+};
+
+// What an exchange with several addresses asks of its user: a request for each address, built the
+// moment before it is sent, and a judgement on each datagram from an address asked.
+class TIdRequester {
+public:
+    virtual ~TIdRequester() = default;
+    // The request for the `attempt`-th address; none to ask no further address.
+    virtual std::optional<TIdBytes> Request(std::size_t attempt) = 0;
+    // True when the datagram answers its attempt's request, and so ends the exchange.
+    virtual bool Answers(const TIdDatagram& datagram) = 0;
+};
 
 class TIdUDPBase : public QObject {
     Q_OBJECT
@@ -40,30 +60,37 @@ public:
     void SetBufferSize(int size) { bufferSize_ = size < 0 ? 0 : size; }
 
     // Milliseconds, zero or negative for none: the wait the component asks of its receives. The
-    // base keeps the value for its users; its own receive waits until the deadline it is given.
+    // base keeps the value for its users; its own exchange waits until the deadline it is given.
     int ReceiveTimeout() const { return receiveTimeout_; }
     void SetReceiveTimeout(int timeout) { receiveTimeout_ = timeout; }
 
-    // The signal that ends the component's waits (its name lookups and receives) early with
+    // The signal that ends the component's waits (its name lookups and exchanges) early with
     // EAbort; none by default. The component does not own it.
     const TAbortSignal* AbortSignal() const { return abort_; }
     void SetAbortSignal(const TAbortSignal* signal) { abort_ = signal; }
 
 protected:
-    // Sends the bytes as one datagram, creating the family's socket first if there is none.
-    // Throws EIdInvalidSocket, EIdSocketError or EIdNotAllBytesSent.
-    void SendTo(const TIdPeer& peer, const TIdBytes& bytes);
-
-    // Waits until the deadline (TIdDeadline::max(): no limit) for one datagram from the peer;
-    // datagrams from anywhere else are dropped and the wait goes on. Empty when the deadline passed.
-    // Throws EIdSocketError on a receive error and, code 10040, for a datagram from the peer longer
-    // than BufferSize; EAbort once the component's abort signal is raised.
-    std::optional<TIdBytes> ReceiveFrom(const TIdPeer& peer, TIdDeadline deadline);
-
-    // Drops the datagrams already waiting on the sockets.
-    void DiscardPending();
+    // One exchange with `addresses` (AttemptOrder's order), tried as Happy Eyeballs has it for
+    // datagrams: a request to the first; when no datagram has ended the exchange AttemptDelay
+    // later, or at once when the send failed, one to the next, and so on, all within the one wait
+    // until `deadline`, both families' sockets waited on together. Datagrams already waiting are
+    // dropped before the first send, and datagrams from an address not asked when they come. True
+    // when the requester's Answers ended the exchange, false at the deadline. Throws the last send's
+    // error when no request went out (EIdInvalidSocket, EIdSocketError, EIdNotAllBytesSent),
+    // EIdSocketError on a receive error, EAbort once the abort signal is raised, and whatever the
+    // requester throws.
+    bool ExchangeWith(const std::vector<TIdPeer>& addresses, TIdRequester& requester, TIdDeadline deadline);
 
 private:
+    // Sends the bytes as one datagram, creating the family's socket first if there is none.
+    void SendTo(const TIdPeer& peer, const TIdBytes& bytes);
+    // Drops the datagrams already waiting on the sockets.
+    void DiscardPending();
+    // Hands each datagram waiting on `handle` from an address asked to the requester: true once
+    // one ends the exchange.
+    // `asked` holds each attempt's address, none where its send failed.
+    bool Deliver(int handle, const std::vector<std::optional<TIdPeer>>& asked, TIdRequester& requester, TIdBytes& buffer);
+
     int& SocketFor(TIdPeer::TFamily family) { return family == TIdPeer::TFamily::IPv4 ? socket4_ : socket6_; }
 
     int socket4_ = -1;

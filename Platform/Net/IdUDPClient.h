@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class TIdUDPClient : public TIdUDPBase {
     Q_OBJECT
     Q_PROPERTY(QString Host READ Host WRITE SetHost)
@@ -20,22 +22,15 @@ public:
     int Port() const { return port_; }
     void SetPort(int port) { port_ = port; }
 
-    // One datagram to Host:Port as they stand now. Host is resolved afresh at every send
-    // (TIdStack::Resolve); the first of its addresses that takes the datagram is used, in the
-    // resolver's order: on a send error the next is tried, and the last error is thrown when none
-    // takes it.
-    void SendBuffer(const TIdBytes& bytes);
-
-    // One datagram from the address and port of the last send, waiting at most until the deadline.
-    std::optional<TIdBytes> ReceiveBuffer(TIdDeadline deadline);
-
-    // Where the last send went.
-    const TIdPeer& LastPeer() const { return lastPeer_; }
-
-    using TIdUDPBase::DiscardPending;
+protected:
+    // Host's addresses with Port, in the order an exchange tries them (AttemptOrder), resolved
+    // afresh at every call (TIdStack::Resolve, without a cache). Throws the lookup's
+    // EIdSocketError, or EINVAL's for a port outside 1 to 65535, before any socket is made.
+    std::vector<TIdPeer> Addresses() const { return AddressesOf(host_, port_); }
+    // The same for another host and port.
+    std::vector<TIdPeer> AddressesOf(const QString& host, int port) const;
 
 private:
     QString host_;
     int port_ = 0;
-    TIdPeer lastPeer_;
 };

@@ -1,5 +1,7 @@
 #include "Platform/Net/TlsClient.h"
 
+#include "Platform/Net/AttemptOrder.h"
+#include "Platform/Net/ConnectionRace.h"
 #include "Platform/Net/GnuTls.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/System/LastError.h"
@@ -33,23 +35,6 @@ std::string ErrorText(int code)
 ETlsError TimedOut()
 {
     return {TTlsFailure::TimedOut, "The server did not answer in time."};
-}
-
-// Connects a non-blocking socket to `peer`: 0, or the connection's errno. Throws ETlsError at the
-// deadline.
-int ConnectTo(int handle, const TIdPeer& peer, TIdDeadline deadline, const TAbortSignal* abort)
-{
-    const SocketAddress address = ToSockaddr(peer);
-    if (connect(handle, address.get(), address.length) == 0)
-        return 0;
-    if (errno != EINPROGRESS)
-        return errno;
-    if (!WaitForSocket(handle, POLLOUT, deadline, abort))
-        throw TimedOut();
-    int error = 0;
-    socklen_t size = sizeof error;
-    getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size);
-    return error;
 }
 
 // Time checks off: the program judges the periods by its own clock and the server's time.
@@ -166,37 +151,22 @@ TTlsClient::~TTlsClient()
         TGnuTls::Get().gnutls_certificate_free_credentials(credentials_);
 }
 
-void TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& host, std::string_view alpn,
-                         TIdDeadline deadline)
+TIdPeer TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& host, std::string_view alpn,
+                            TIdDeadline deadline)
 {
     const TGnuTls& tls = TGnuTls::Get();
     host_ = host;
-    int lastError = ECONNREFUSED;
-    for (const TIdPeer& peer : peers) {
-        const int handle = socket(peer.Family == TIdPeer::TFamily::IPv4 ? AF_INET : AF_INET6,
-                                  SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (handle < 0) {
-            lastError = errno;
-            continue;
-        }
-        try {
-            lastError = ConnectTo(handle, peer, deadline, abort_);
-        } catch (...) {
-            close(handle);
-            throw;
-        }
-        if (lastError == 0) {
-            // The handshake's last flight and the request are small writes in a row: Nagle's
-            // algorithm would hold the second until the server's delayed acknowledgement (40 ms).
-            const int on = 1;
-            setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            socket_ = handle;
-            break;
-        }
-        close(handle);
+    const TIdConnection connection = ConnectFirst(AttemptOrder(peers), deadline, abort_);
+    if (connection.Handle < 0) {
+        if (connection.LastError == ETIMEDOUT)
+            throw TimedOut();
+        throw ETlsError(TTlsFailure::ConnectFailed, SysErrorMessage(static_cast<DWORD>(connection.LastError)));
     }
-    if (socket_ < 0)
-        throw ETlsError(TTlsFailure::ConnectFailed, SysErrorMessage(static_cast<DWORD>(lastError)));
+    socket_ = connection.Handle;
+    // The handshake's last flight and the request are small writes in a row: Nagle's algorithm
+    // would hold the second until the server's delayed acknowledgement (40 ms).
+    const int on = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
     if (tls.gnutls_certificate_allocate_credentials(&credentials_) < 0)
         throw ETlsError(TTlsFailure::HandshakeFailed, "Out of memory.");
@@ -246,6 +216,7 @@ void TTlsClient::Connect(const std::vector<TIdPeer>& peers, const std::string& h
     if (tls.gnutls_alpn_get_selected_protocol(session_, &selected) < 0
         || std::string_view(reinterpret_cast<const char*>(selected.data), selected.size) != alpn)
         throw ETlsError(TTlsFailure::NoCommonProtocol, "The server does not speak " + std::string(alpn) + ".");
+    return connection.Peer;
 }
 
 // GnuTLS's verification of a session builds a path of its own and hands it to nobody, so the

@@ -1,5 +1,5 @@
-// A TLS 1.3 client over TCP, for the NTS key exchange: one connection to the first of a host's
-// addresses that takes it, the server's certificate checked against the system's trust store and
+// A TLS 1.3 client over TCP, for the NTS key exchange: one connection to a host, its addresses tried
+// as Happy Eyeballs has it, the server's certificate checked against the system's trust store and
 // the host's name, keys exported from the session, and records sent and received. Every wait is
 // non-blocking I/O polled against the caller's deadline and abort signal.
 //
@@ -59,10 +59,11 @@ public:
     TTlsClient(const TTlsClient&) = delete;
     TTlsClient& operator=(const TTlsClient&) = delete;
 
-    // Connects to the first of `peers` that takes the connection, then completes a TLS 1.3
-    // handshake for `host` (sent as the server's name unless it is an address) offering only the
-    // application protocol `alpn`, all before `deadline`. Throws ETlsError, EAbort.
-    void Connect(const std::vector<TIdPeer>& peers, const std::string& host, std::string_view alpn, TIdDeadline deadline);
+    // Connects to `peers` as Happy Eyeballs has it (ConnectFirst, in AttemptOrder), then completes
+    // a TLS 1.3 handshake for `host` (sent as the server's name unless it is an address) offering
+    // only the application protocol `alpn`, all before `deadline`. Returns the address that took
+    // the connection. Throws ETlsError, EAbort.
+    TIdPeer Connect(const std::vector<TIdPeer>& peers, const std::string& host, std::string_view alpn, TIdDeadline deadline);
 
     // The server's certificates against the trust store, the host's name and a TLS server's
     // purpose, time checks off.

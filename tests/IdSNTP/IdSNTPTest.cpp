@@ -334,7 +334,6 @@ TEST_F(ServerTimeTest, ServersCanBeReachedOverIPv6)
         EXPECT_EQ(Query(), v6First ? DefaultReplyTime : "2024-03-24 20:57:24.000");
         EXPECT_EQ(v6.RequestCount(), v6First ? 1 : 0);
         EXPECT_EQ(v4.RequestCount(), v6First ? 0 : 1);
-        EXPECT_EQ(sntp.LastPeer().AddressText(), v6First ? "::1" : "127.0.0.1");
     }
 }
 
