@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -335,6 +336,87 @@ TEST_F(ServerTimeTest, ServersCanBeReachedOverIPv6)
         EXPECT_EQ(v6.RequestCount(), v6First ? 1 : 0);
         EXPECT_EQ(v4.RequestCount(), v6First ? 0 : 1);
     }
+}
+
+// How the two addresses of a name answer: at once, after 400 ms (when the next address has been
+// asked too), or never.
+enum class Answer { AtOnce, Late, Never };
+
+ScriptedPeer::Script Answering(Answer answer, const ReplyFields& fields)
+{
+    return [answer, fields](const TIdBytes& request, int) {
+        if (answer == Answer::Never)
+            return std::vector<PeerSend>{};
+        return std::vector<PeerSend>{{SntpReply(request, fields), answer == Answer::Late ? 400 : 0}};
+    };
+}
+
+struct AddressesCase {
+    const char* name;
+    Answer first;
+    Answer second;
+    const char* time;  // whose answer the exchange took
+    int secondAsked;
+};
+
+// A name with an address of each family (a name server of the test's own): the first address is
+// asked; the second only when no reply has come 250 ms later; the first reply that answers its own
+// address's request ends the exchange, however late within the wait; each address is asked once.
+TEST_F(ServerTimeTest, ANameWithSeveralAddressesIsAskedAddressByAddress)
+{
+    const LocalResolvConf resolvConf(QuickLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    ScriptedNameServer names;
+    ASSERT_TRUE(names.Ready());
+    names.SetAddresses("both.test", {"127.0.0.1", "::1"});
+    ASSERT_EQ(TIdStack::Resolve("both.test").front().Family, TIdPeer::TFamily::IPv6) << "RFC 6724 puts ::1 first";
+    sntp.SetHost("both.test");
+    sntp.SetReceiveTimeout(2000);
+
+    const char* First = "2024-03-24 20:57:24.000";
+    const char* Second = "2024-03-24 20:57:25.000";
+    const AddressesCase cases[] = {
+        {"the first answers at once", Answer::AtOnce, Answer::AtOnce, First, 0},
+        {"the first never answers", Answer::Never, Answer::AtOnce, Second, 1},
+        {"the first answers after the second was asked", Answer::Late, Answer::Never, First, 1},
+        {"neither answers", Answer::Never, Answer::Never, "0", 1},
+    };
+    for (const AddressesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptedPeer first(Answering(c.first, {.Transmit = {0xE9AB1234, 0}}), 123, ScriptedPeer::Loopback::IPv6);
+        const ScriptedPeer second(Answering(c.second, {.Transmit = {0xE9AB1235, 0}}));
+        EXPECT_EQ(Query(), c.time);
+        EXPECT_EQ(first.RequestCount(), 1);
+        EXPECT_EQ(second.RequestCount(), c.secondAsked);
+    }
+}
+
+// A reply counts only from the address its request went to: the second address answering the
+// first's request (which it never saw) is no reply. (The clock runs, as a real one does, so that the
+// two requests carry different times.)
+TEST_F(ServerTimeTest, AReplyCountsOnlyFromTheAddressItsRequestWentTo)
+{
+    FakeClock::FollowRealTime();
+    const LocalResolvConf resolvConf(QuickLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    ScriptedNameServer names;
+    ASSERT_TRUE(names.Ready());
+    names.SetAddresses("both.test", {"127.0.0.1", "::1"});
+    sntp.SetHost("both.test");
+    sntp.SetReceiveTimeout(1000);
+    TIdBytes firstRequest;
+    std::mutex lock;
+    const ScriptedPeer first([&](const TIdBytes& request, int) {
+        const std::lock_guard guard(lock);
+        firstRequest = request;
+        return std::vector<PeerSend>{};
+    }, 123, ScriptedPeer::Loopback::IPv6);
+    const ScriptedPeer second([&](const TIdBytes&, int) {
+        const std::lock_guard guard(lock);
+        return std::vector<PeerSend>{{SntpReply(firstRequest)}};
+    });
+    EXPECT_EQ(Query(), "0");
+    EXPECT_EQ(second.RequestCount(), 1);
 }
 
 TEST_F(ServerTimeTest, AnIPv6AddressWithoutARouteIsASendError)

@@ -1,5 +1,6 @@
 // Synchronising from the window with a key-exchange server that misbehaves as an attacker's could
 // (a scripted one, under the test's own authority): each ends with its cause and sets nothing.
+#include "NameService.h"
 #include "NtsWindowTest.h"
 #include "ScriptedKeyExchange.h"
 #include "ScriptedPeer.h"
@@ -108,6 +109,25 @@ TEST_F(HostileKeyExchangeTest, TheTimeServerTheResponseNamesIsAskedAndNoOneElse)
     EXPECT_EQ(named.RequestCount(), 1);
     EXPECT_EQ(Report().Cause, TSyncCause::NtsAuthenticationFailed) << SyncCauseName(Report().Cause);
     EXPECT_EQ(keyExchangeHost.RequestCount(), 0) << "nothing goes to the key-exchange host";
+    EXPECT_EQ(FakeClock::ChangeCount(), 0);
+}
+
+// Each address asked takes a cookie of its own, so that no two requests can be linked: with one
+// cookie left, only the first of the time server's two addresses is asked, however long it is silent.
+TEST_F(HostileKeyExchangeTest, OneCookieAsksOneAddress)
+{
+    const LocalResolvConf resolvConf(QuickLocalResolvConf);
+    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
+    ScriptedNameServer names;
+    ASSERT_TRUE(names.Ready());
+    names.SetAddresses("time.test", {"127.0.0.1", "::1"});
+    Start(Behaviour::ServerByName);
+    const auto silent = [](const TIdBytes&, int) { return std::vector<PeerSend>{}; };
+    const ScriptedPeer v6(silent, 123, ScriptedPeer::Loopback::IPv6);
+    const ScriptedPeer v4(silent);
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::NoReply) << SyncCauseName(Report().Cause);
+    EXPECT_EQ(v6.RequestCount() + v4.RequestCount(), 1);
     EXPECT_EQ(FakeClock::ChangeCount(), 0);
 }
 

@@ -17,6 +17,7 @@ const char* Name(ScriptedKeyExchange::Behaviour behaviour)
     case B::NoCookie: return "no-cookie";
     case B::Endless: return "endless";
     case B::ServerElsewhere: return "server-elsewhere";
+    case B::ServerByName: return "server-by-name";
     }
     return "?";
 }

@@ -20,6 +20,7 @@ public:
         NoCookie,          // agreement, and not one cookie
         Endless,           // records safe to ignore, each byte its own TLS record, without end
         ServerElsewhere,   // an agreed response that names ::1 as the time server
+        ServerByName,      // an agreed response with one cookie that names time.test as the time server
     };
 
     explicit ScriptedKeyExchange(Behaviour behaviour);

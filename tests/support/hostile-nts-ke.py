@@ -5,8 +5,8 @@
 
 TLS on 127.0.0.1:4460 with the test authority's certificate. Prints "ready" once it listens and
 "sending" when an endless stream begins. Python's ssl module exports no keys, so no exchange with
-it can ever agree on keys: each behaviour is one a client must refuse, or (server-elsewhere) one
-whose time server it must ask and no other.
+it can ever agree on keys: each behaviour is one a client must refuse, or (server-elsewhere,
+server-by-name) one whose time server it must ask and no other.
 """
 import socket
 import ssl
@@ -33,6 +33,8 @@ RESPONSES = {
     "no-cookie": NTPV4 + AES_SIV + END,
     # The time server is ::1, port 123: the request must go there.
     "server-elsewhere": NTPV4 + AES_SIV + COOKIE + record(6, b"::1") + END,
+    # One cookie, and a time server whose name the test gives two addresses.
+    "server-by-name": NTPV4 + AES_SIV + COOKIE + record(6, b"time.test") + END,
 }
 # A record safe to ignore and empty: a stream of them never ends a response.
 IGNORED = record(0x4000)

@@ -1,0 +1,96 @@
+#include "BrokenIPv6.h"
+
+#include "Platform/Net/IdStack.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <linux/if.h>
+#include <linux/if_tun.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr const char* Device = "deadv6";
+constexpr const char* GaiConf = "/etc/gai.conf";
+
+}  // namespace
+
+bool BrokenIPv6::Run(const QStringList& arguments)
+{
+    QProcess ip;
+    ip.setProcessChannelMode(QProcess::MergedChannels);
+    ip.start(QStringLiteral("ip"), arguments);
+    if (!ip.waitForFinished(10'000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0) {
+        problem_ = "ip " + arguments.join(' ') + " failed: " + ip.errorString() + " " + QString::fromUtf8(ip.readAll());
+        return false;
+    }
+    return true;
+}
+
+BrokenIPv6::BrokenIPv6()
+{
+    tun_ = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    ifreq request{};
+    std::strncpy(request.ifr_name, Device, IFNAMSIZ - 1);
+    request.ifr_flags = IFF_TUN | IFF_NO_PI;
+    if (tun_ < 0 || ioctl(tun_, TUNSETIFF, &request) != 0) {
+        problem_ = QStringLiteral("cannot make the TUN device: %1").arg(std::strerror(errno));
+        return;
+    }
+    // The device stays open and unread for the fixture's life: its carrier is up, and whatever is
+    // routed into it is queued, then dropped.
+    if (!Run({"link", "set", Device, "up"}) || !Run({"-6", "address", "add", "3fff:0:0:1::2/64", "dev", Device, "nodad"})
+        || !Run({"-6", "route", "add", "default", "dev", Device}))
+        return;
+
+    if (QFileInfo::exists(GaiConf)) {
+        QFile empty(directory_.filePath("gai.conf"));
+        if (!directory_.isValid() || !empty.open(QIODevice::WriteOnly)) {
+            problem_ = QStringLiteral("cannot write an empty gai.conf");
+            return;
+        }
+        empty.close();
+        // The mount namespace is the test's own (netns-run): the bind ends with it.
+        if (mount(QFile::encodeName(empty.fileName()).constData(), GaiConf, nullptr, MS_BIND, nullptr) != 0) {
+            problem_ = QStringLiteral("cannot bind an empty gai.conf over %1: %2").arg(GaiConf, std::strerror(errno));
+            return;
+        }
+        gaiBound_ = true;
+    }
+    resolvConf_ = std::make_unique<LocalResolvConf>(QuickLocalResolvConf);
+    if (!resolvConf_->Ready()) {
+        problem_ = resolvConf_->Problem();
+        return;
+    }
+    names_ = std::make_unique<ScriptedNameServer>();
+    if (!names_->Ready()) {
+        problem_ = QStringLiteral("the name server cannot listen");
+        return;
+    }
+    names_->SetAddresses(Name, {"127.0.0.1", DeadAddress});
+    try {
+        const std::vector<TIdPeer> order = TIdStack::Resolve(Name);
+        if (order.size() != 2 || order[0].AddressText() != DeadAddress || order[1].AddressText() != "127.0.0.1")
+            problem_ = QStringLiteral("%1 does not resolve to the dead IPv6 address first, then 127.0.0.1").arg(Name);
+    } catch (const std::exception& error) {
+        problem_ = QStringLiteral("%1 does not resolve: %2").arg(Name, error.what());
+    }
+}
+
+BrokenIPv6::~BrokenIPv6()
+{
+    names_.reset();
+    resolvConf_.reset();
+    if (gaiBound_)
+        umount2(GaiConf, MNT_DETACH);
+    if (tun_ >= 0)
+        close(tun_);  // the device, its address and its routes go with it
+}
