@@ -15,12 +15,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <functional>
+#include <queue>
 
 namespace {
 
 constexpr std::uint32_t ThisHost = 0x0A070001;    // 10.7.0.1, the device's address
-constexpr std::uint32_t FarSide = 0x0A070002;     // 10.7.0.2, where the servers seem to be
+constexpr std::uint32_t FarSideAddress = 0x0A070002;  // 10.7.0.2, where the servers seem to be
 constexpr std::uint32_t NearAlias = 0x0A070003;   // 10.7.0.3, where the clients seem to be to the servers
 constexpr const char* Device = "delay0";
 
@@ -75,9 +76,9 @@ bool TurnAround(std::vector<std::uint8_t>& packet)
         return false;
     const std::uint32_t source = Read32(packet, 12);
     const std::uint32_t destination = Read32(packet, 16);
-    if (source != ThisHost || (destination != FarSide && destination != NearAlias))
+    if (source != ThisHost || (destination != FarSideAddress && destination != NearAlias))
         return false;
-    Write32(packet, 12, destination == FarSide ? NearAlias : FarSide);
+    Write32(packet, 12, destination == FarSideAddress ? NearAlias : FarSideAddress);
     Write32(packet, 16, ThisHost);
     Put16(packet, 10, 0);
     Put16(packet, 10, Folded(WordSum(packet.data(), header)));
@@ -99,7 +100,7 @@ bool TurnAround(std::vector<std::uint8_t>& packet)
     return true;
 }
 
-TDelayLine::TDelayLine(std::chrono::microseconds oneWay) : delayUs_(oneWay.count())
+TDelayLine::TDelayLine(std::chrono::microseconds oneWay) : outwardUs_(oneWay.count()), backUs_(oneWay.count())
 {
     tun_ = open("/dev/net/tun", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (tun_ < 0) {
@@ -149,14 +150,21 @@ void TDelayLine::Run()
     using Clock = std::chrono::steady_clock;
     struct Held {
         Clock::time_point due;
+        std::uint64_t order;  // among packets due at once, the one read first leaves first
+        Clock::time_point read;
+        std::atomic<std::int64_t>* hold;  // where a UDP datagram's real hold is recorded
         std::vector<std::uint8_t> packet;
+        bool operator>(const Held& other) const { return due != other.due ? due > other.due : order > other.order; }
     };
-    std::deque<Held> held;  // in the order they came, which is the order they are due
+    // By due time: with a longer delay outward than back, an answer read after a request may leave
+    // before it.
+    std::priority_queue<Held, std::vector<Held>, std::greater<>> held;
+    std::uint64_t sequence = 0;
     std::vector<std::uint8_t> buffer(65536);
     for (;;) {
         int timeoutMs = -1;
         if (!held.empty()) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(held.front().due - Clock::now());
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(held.top().due - Clock::now());
             timeoutMs = static_cast<int>(std::max<std::int64_t>(0, wait.count()));
         }
         // poll's milliseconds are too coarse for the last stretch: it wakes early and spins out
@@ -171,15 +179,21 @@ void TDelayLine::Run()
             if (size <= 0)
                 break;
             std::vector<std::uint8_t> packet(buffer.begin(), buffer.begin() + size);
+            const bool outward = packet.size() >= 20 && Read32(packet, 16) == FarSideAddress;
             if (!TurnAround(packet))
                 continue;  // the kernel's own (IPv6 solicitations and the like): dropped
             if (packet[9] == IPPROTO_TCP)
                 ++tcpSegments_;
-            held.push_back({now + std::chrono::microseconds(delayUs_.load()), std::move(packet)});
+            const std::int64_t delayUs = (outward ? outwardUs_ : backUs_).load();
+            std::atomic<std::int64_t>* hold = packet[9] == IPPROTO_UDP ? (outward ? &outwardHoldNs_ : &backHoldNs_) : nullptr;
+            held.push({now + std::chrono::microseconds(delayUs), sequence++, now, hold, std::move(packet)});
         }
-        while (!held.empty() && held.front().due <= Clock::now()) {
-            [[maybe_unused]] const ssize_t written = write(tun_, held.front().packet.data(), held.front().packet.size());
-            held.pop_front();
+        while (!held.empty() && held.top().due <= Clock::now()) {
+            const Held& next = held.top();
+            [[maybe_unused]] const ssize_t written = write(tun_, next.packet.data(), next.packet.size());
+            if (next.hold != nullptr)
+                next.hold->store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - next.read).count());
+            held.pop();
         }
     }
 }

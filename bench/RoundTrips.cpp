@@ -9,11 +9,10 @@
 #include "DelayLine.h"
 #include "FakeClock.h"
 #include "NtsChronyd.h"
-#include "Sync/SyncWorker.h"
+#include "SyncOnce.h"
 #include "TestNamespace.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +24,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
 constexpr microseconds OneWay{20'000};
@@ -35,22 +33,8 @@ constexpr microseconds OneWay{20'000};
 double TimeOne(TSyncWorker& worker, const QString& host)
 {
     FakeClock::FollowRealTime();
-    TSyncRequest request;
-    request.Host = host;
-    QEventLoop loop;
-    bool synchronised = false;
-    const QMetaObject::Connection ended = QObject::connect(&worker, &TSyncWorker::Finished, &loop, [&](const TSyncReport& report) {
-        synchronised = report.Synchronised();
-        if (!synchronised)
-            std::fprintf(stderr, "%s: %s %s\n", qPrintable(host), SyncCauseName(report.Cause), qPrintable(report.Detail));
-        loop.quit();
-    });
-    const Clock::time_point start = Clock::now();
-    worker.Start(request);
-    loop.exec();
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    QObject::disconnect(ended);
-    return synchronised ? us : -1;
+    const TTimedSync sync = SyncOnce(worker, host);
+    return sync.Report.Synchronised() ? sync.Microseconds : -1;
 }
 
 // The fastest run: the delays are fixed, and whatever else a run spends only adds to them.

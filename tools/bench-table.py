@@ -34,6 +34,10 @@ def trips(name):
     return dict((line.split()[0], float(line.split()[1])) for line in read("roundtrips").splitlines())[name]
 
 
+def realnet(name):
+    return dict((line.split()[0], float(line.split()[1])) for line in read("realnetworks").splitlines())[name]
+
+
 def hold(name):
     return dict((line.split()[0], float(line.split()[1])) for line in read("hold").splitlines())[name]
 
@@ -41,9 +45,9 @@ def hold(name):
 rows = []
 
 
-def row(figure, value, baseline, unit, goal, limit, absolute=False):
-    ratio = value / baseline if baseline else None
-    measured = value if absolute or not baseline else ratio
+def row(figure, value, baseline, unit, goal, limit, absolute=False, difference=False):
+    ratio = value / baseline if baseline and not difference else None
+    measured = value - baseline if difference else value if absolute or not baseline else ratio
     verdict = "met" if measured <= limit else "missed"
     rows.append((figure, f"{value:.2f} {unit}", f"{baseline:.2f} {unit}" if baseline else "-",
                  f"{ratio:.3f}" if ratio else "-", f"{goal} ({verdict})" if limit != float("inf") else "-"))
@@ -66,6 +70,22 @@ row("round trips, NTS cold, chronyd's Nagle off", trips("nts-cold-server-nodelay
 row("round trips, NTS cold, chronyd as it is (4 + its own 1)", trips("nts-cold"), 5, "RT", "≤ 1.1 ×", 1.1)
 row("round trips, NTS warm (a kept session)", trips("nts-warm"), 1, "RT", "≤ 1.1 ×", 1.1)
 row("TCP segments sent by warm NTS synchronisations", trips("warm-tcp-segments"), 0, "segments", "none", 0)
+# The clock's error after a set against chronyd's, less the floor no client can see (half the
+# difference of the path's holds out and back: 0 on a symmetric path, 30 ms on 80/20), in ms. NTS
+# computes the offset from the four timestamps; plain SNTP takes the transmit time as such, so its
+# error is the reply's way back and the time from the reply to the step (no goal: its rule).
+for path, label in (("0", "no delay"), ("20", "20 ms each way"), ("100", "100 ms each way"), ("80-20", "80 ms out, 20 back")):
+    for kind, name in (("nts-cold", "NTS cold"), ("nts-warm", "NTS warm")):
+        row(f"clock's error less the floor, {name}, {label}, median", realnet(f"{kind}-{path}-off-floor-median"), 0, "ms",
+            "≤ 1 ms", 1)
+        row(f"clock's error less the floor, {name}, {label}, p90", realnet(f"{kind}-{path}-off-floor-p90"), 0, "ms", "-",
+            float("inf"))
+    row(f"clock's error, plain SNTP, {label}, median", realnet(f"sntp-{path}-error"), 0, "ms", "-", float("inf"))
+# A network whose IPv6 goes nowhere: the server's name resolves to a dead IPv6 address first. The
+# cost is one connection attempt delay, 250 ms (goal: at most that, plus 10 ms of noise).
+for kind, name in (("sntp", "plain SNTP"), ("nts-cold", "NTS cold")):
+    row(f"click to set, {name}, broken IPv6 against healthy, median", realnet(f"click-to-set-{kind}-broken-ipv6"),
+        realnet(f"click-to-set-{kind}-healthy"), "ms", "≤ 260 ms more", 260, difference=True)
 row("reply to set clock and status text, median", sntp("ReplyToClock", "median_us"), 0, "µs", "< 200 µs", 200)
 row("running text, instructions per frame", int(read("instructions.runstr")) / frames / 1000,
     int(read("instructions.plain")) / frames / 1000, "k", "≤ 1.2 ×", 1.2)

@@ -48,6 +48,9 @@ echo "== NTS synchronisation against SNTP (chronyd serving both on 127.0.0.1, in
 echo "== Round trips of one synchronisation, chronyd behind 20 ms each way (a TUN device, in a namespace)"
 "$netns" "$bin/RoundTrips" "$trip_runs" > "$out/roundtrips"
 
+echo "== The clock's error after a set behind delayed paths (a TUN device), and a broken IPv6's cost, in a namespace"
+"$netns" "$bin/RealNetworks" "$trip_runs" > "$out/realnetworks"
+
 echo "== Running text: instructions per frame (callgrind)"
 for mode in runstr plain; do
     loop=DriveRunStrFrames

@@ -6,19 +6,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <fcntl.h>
-#include <linux/if.h>
-#include <linux/if_tun.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-constexpr const char* Device = "deadv6";
+constexpr const char* SourceAddress = "3fff:0:0:1::2/128";
 constexpr const char* GaiConf = "/etc/gai.conf";
 
 }  // namespace
@@ -37,19 +32,11 @@ bool BrokenIPv6::Run(const QStringList& arguments)
 
 BrokenIPv6::BrokenIPv6()
 {
-    tun_ = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
-    ifreq request{};
-    std::strncpy(request.ifr_name, Device, IFNAMSIZ - 1);
-    request.ifr_flags = IFF_TUN | IFF_NO_PI;
-    if (tun_ < 0 || ioctl(tun_, TUNSETIFF, &request) != 0) {
-        problem_ = QStringLiteral("cannot make the TUN device: %1").arg(std::strerror(errno));
+    // 3fff::/20 is for documentation (RFC 9637), and unlike 2001:db8::/32 the default address
+    // selection ranks it as any global address: above IPv4.
+    if (!Run({"-6", "address", "add", SourceAddress, "dev", "lo", "nodad"}) || !Run({"-6", "route", "add", "default", "dev", "lo"}))
         return;
-    }
-    // The device stays open and unread for the fixture's life: its carrier is up, and whatever is
-    // routed into it is queued, then dropped.
-    if (!Run({"link", "set", Device, "up"}) || !Run({"-6", "address", "add", "3fff:0:0:1::2/64", "dev", Device, "nodad"})
-        || !Run({"-6", "route", "add", "default", "dev", Device}))
-        return;
+    routed_ = true;
 
     if (QFileInfo::exists(GaiConf)) {
         QFile empty(directory_.filePath("gai.conf"));
@@ -91,6 +78,8 @@ BrokenIPv6::~BrokenIPv6()
     resolvConf_.reset();
     if (gaiBound_)
         umount2(GaiConf, MNT_DETACH);
-    if (tun_ >= 0)
-        close(tun_);  // the device, its address and its routes go with it
+    if (routed_) {
+        Run({"-6", "route", "del", "default", "dev", "lo"});
+        Run({"-6", "address", "del", SourceAddress, "dev", "lo"});
+    }
 }

@@ -1,7 +1,10 @@
-// A network whose IPv6 is configured but goes nowhere, inside the test's own namespace: a TUN
-// device that nobody reads, a global address on it (no duplicate detection, so that it serves at
-// once), and the IPv6 default route into it. Packets to DeadAddress leave without an error and
-// vanish, as on a hotel or office network with a broken IPv6 uplink. The name server of the test's
+// A network whose IPv6 is configured but goes nowhere, inside the test's own namespace: a global
+// address (no duplicate detection, so that it serves at once) and the IPv6 default route, both on
+// the loopback device, which hands whatever is routed into it back to this host, where nobody
+// takes a packet for another address (a host does not forward). Packets to DeadAddress leave
+// without an error and vanish, and a connection to it waits for an answer that never comes, as on
+// a hotel or office network with a broken IPv6 uplink. (A TUN device nobody reads would do the
+// same, but needs /dev/net/tun, which a container may not have.) The name server of the test's
 // own (NameService.h) gives Name that dead address first and 127.0.0.1 second; an empty gai.conf
 // bound over the machine's keeps the resolver's default order (RFC 6724, IPv6 first) whatever the
 // machine's says. Needs the namespace's CAP_NET_ADMIN (netns-run gives it) and `ip`.
@@ -17,7 +20,7 @@
 class BrokenIPv6 {
 public:
     static constexpr const char* Name = "broken.test";
-    static constexpr const char* DeadAddress = "3fff:0:0:1::1";
+    static constexpr const char* DeadAddress = "3fff:0:0:2::1";
 
     BrokenIPv6();
     ~BrokenIPv6();
@@ -31,7 +34,7 @@ public:
 private:
     bool Run(const QStringList& arguments);
 
-    int tun_ = -1;
+    bool routed_ = false;
     QTemporaryDir directory_;
     bool gaiBound_ = false;
     std::unique_ptr<LocalResolvConf> resolvConf_;
