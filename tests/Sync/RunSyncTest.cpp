@@ -114,4 +114,35 @@ TEST(RunSyncTest, AZoneThatCannotBeReadLeavesTheClockAlone)
     EXPECT_EQ(FakeClock::Utc(), before);
 }
 
+// Each way the clock's change can be refused ends in its own cause, with the refusal's words.
+TEST(RunSyncTest, EachRefusalOfTheClockEndsInItsCause)
+{
+    using R = TClockRefusal;
+    using C = TSyncCause;
+    const std::pair<R, C> table[] = {
+        {R::InvalidTime, C::ClockError},
+        {R::TimeOutOfRange, C::TimeOutOfRange},
+        {R::ClockUnreadable, C::ClockUnreadable},
+        {R::ZoneUnreadable, C::ZoneUnreadable},
+        {R::NoRight, C::NoRight},
+        {R::NotAuthorised, C::NotAuthorised},
+        {R::AuthorisationTimedOut, C::AuthorisationTimedOut},
+        {R::AutomaticSyncOn, C::AutomaticSyncOn},
+        {R::NoTimeService, C::NoTimeService},
+        {R::TimeServiceTimedOut, C::TimeServiceTimedOut},
+        {R::TimeServiceError, C::TimeServiceError},
+        {R::SystemError, C::ClockError},
+    };
+    for (const auto& [refusal, cause] : table) {
+        SCOPED_TRACE(SyncCauseName(cause));
+        FakeClock::Reset();
+        FakeClock::RefuseChanges(refusal, QStringLiteral("the words"));
+        FixedSource source(FakeClock::Utc() + seconds{90});
+        const TSyncReport report = RunSync(source, {});
+        EXPECT_EQ(report.Cause, cause);
+        EXPECT_EQ(report.Detail, QStringLiteral("the words"));
+        EXPECT_EQ(report.SyncedAt, 0);
+    }
+}
+
 }  // namespace
