@@ -48,9 +48,7 @@ TEST(LongRunTest, TenThousandExchangesLeaveDescriptorsAndMemoryFlat)
 
     EXPECT_EQ(answered, 10'000);
     EXPECT_EQ(descriptorsAfter, descriptorsBefore);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's quarantine keeps freed memory on purpose
     EXPECT_LT(memoryAfter - memoryBefore, 1024);
-#endif
 }
 
 }  // namespace
