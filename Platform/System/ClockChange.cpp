@@ -7,36 +7,28 @@
 
 #include <cerrno>
 
-TClockChangeResult ChangeLocalTime(const SYSTEMTIME& time, const TClockChangeOptions& options)
+// The Win32 call as its callers know it: the local time as UTC with the zone's bias in force, as a
+// step from the clock's reading; no password prompt, nothing to abandon it, and the reason for a
+// refusal only as the last error code.
+BOOL SetLocalTime(const SYSTEMTIME* time)
 {
-    if (!IsValidSystemTime(time)) {
+    if (time == nullptr || !IsValidSystemTime(*time)) {
         SetLastError(EINVAL);
-        return {TClockRefusal::InvalidTime, {}};
+        return 0;
     }
     TIME_ZONE_INFORMATION zone{};
     const auto biasMinutes = ZoneBiasMinutes(GetTimeZoneInformation(&zone), zone);
     if (!biasMinutes)
-        return {TClockRefusal::ZoneUnreadable, QString::fromStdString(SysErrorMessage(GetLastError()))};
-    const timespec target = UtcTimespecOf(time, *biasMinutes);
+        return 0;  // the zone's call has set the last error
+    const timespec target = UtcTimespecOf(*time, *biasMinutes);
     if (!ClockCanHold(target)) {
-        SetLastError(EINVAL);
-        return {TClockRefusal::TimeOutOfRange, {}};
-    }
-    try {
-        return StepClock(UtcTimeOf(target) - ReadUtcClock(), options);
-    } catch (const EClockError& error) {
-        SetLastError(EIO);
-        return {TClockRefusal::ClockUnreadable, QString::fromStdString(error.Message())};
-    }
-}
-
-// The Win32 call as its callers know it: no password prompt, nothing to abandon it, and the reason
-// for a refusal only as the last error code.
-BOOL SetLocalTime(const SYSTEMTIME* time)
-{
-    if (time == nullptr) {
         SetLastError(EINVAL);
         return 0;
     }
-    return ChangeLocalTime(*time, {}).Changed() ? 1 : 0;
+    try {
+        return StepClock(UtcTimeOf(target) - ReadUtcClock(), {}).Changed() ? 1 : 0;
+    } catch (const EClockError&) {
+        SetLastError(EIO);
+        return 0;
+    }
 }

@@ -51,6 +51,3 @@ struct TClockChangeResult {
 // tells the same as a code. A step to before 1970 is refused (TimeOutOfRange).
 TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChangeOptions& options);
 
-// Sets the local clock to `time`, as SetLocalTime does: the time as UTC with the zone's bias in
-// force, as a step from the clock's reading.
-TClockChangeResult ChangeLocalTime(const SYSTEMTIME& time, const TClockChangeOptions& options);

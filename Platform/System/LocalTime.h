@@ -22,7 +22,7 @@ void GetLocalTime(SYSTEMTIME* time);
 // Reads the clock in UTC, to the nanosecond. Throws EClockError when it cannot be read.
 TUtcTime ReadUtcClock();
 
-// Sets the local clock through ChangeLocalTime, never asking for a password. Returns nonzero when
+// Sets the local clock through StepClock, never asking for a password. Returns nonzero when
 // the clock was set, zero when the system refused or the record is invalid; GetLastError() then
 // tells why.
 BOOL SetLocalTime(const SYSTEMTIME* time);

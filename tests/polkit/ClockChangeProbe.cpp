@@ -1,12 +1,13 @@
 // The program's own way to the clock, as one caller of the real-polkit test runs it: asks for the
-// clock to be set to its own present reading through the real clock library, a tick's way or a
-// click's, and prints the refusal the program would show and the service's words for it. It runs
+// clock to be stepped by a millisecond through the real clock library (StepClock, as a
+// synchronisation does; a step of zero the time service grants without asking polkit), a tick's
+// way or a click's, and prints the refusal the program would show and the service's words for it. It runs
 // only inside a namespace of its own, where the kernel refuses the change whoever authorises it.
 //   ClockChangeProbe tick|click
 #include "TestNamespace.h"
 #include "Platform/System/ClockChange.h"
-#include "Platform/System/LocalTime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -41,9 +42,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s tick|click\n", argv[0]);
         return 2;
     }
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const TClockChangeResult result = ChangeLocalTime(now, {.MayAsk = std::strcmp(argv[1], "click") == 0});
+    const TClockChangeResult result = StepClock(std::chrono::milliseconds{1}, {.MayAsk = std::strcmp(argv[1], "click") == 0});
     std::printf("%s %s\n", NameOf(result.Refusal), result.Detail.toUtf8().constData());
     return 0;
 }

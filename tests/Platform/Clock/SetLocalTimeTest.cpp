@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -30,7 +31,7 @@ TEST(RealClockTest, TheKernelRefusesAndNoTimeServiceCanBeReached)
     SetLastError(0);
     EXPECT_EQ(SetLocalTime(&now), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOTCONN));
-    EXPECT_EQ(ChangeLocalTime(now, {}).Refusal, TClockRefusal::NoTimeService);
+    EXPECT_EQ(StepClock(std::chrono::nanoseconds::zero(), {}).Refusal, TClockRefusal::NoTimeService);
 }
 
 TEST(RealClockTest, TheMachinesSystemBusIsOutOfReach)
@@ -69,7 +70,6 @@ TEST(RealClockTest, AnInvalidRecordIsRefusedBeforeTheKernelIsAsked)
     const SYSTEMTIME february30{2024, 2, 0, 30, 12, 0, 0, 0};
     EXPECT_EQ(SetLocalTime(&february30), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(EINVAL));
-    EXPECT_EQ(ChangeLocalTime(february30, {}).Refusal, TClockRefusal::InvalidTime);
 }
 
 }  // namespace

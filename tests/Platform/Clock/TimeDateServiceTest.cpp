@@ -1,5 +1,5 @@
 // The real clock's way through the system's time service: inside the namespace the kernel refuses
-// the change, so ChangeLocalTime asks org.freedesktop.timedate1, here a mock on a bus of the test's
+// the change, so StepClock asks org.freedesktop.timedate1, here a mock on a bus of the test's
 // own (or Debian's real systemd-timedated). Each test starts its own bus and service.
 #include "ClockSettingFails.h"
 #include "MockTimeDated.h"
@@ -56,6 +56,10 @@ protected:
     MockTimeDated service{bus};
 };
 
+// A step the time service must ask polkit about (it grants a relative zero without asking), and so
+// small that even a change wrongly granted would move the clock by nothing that matters.
+constexpr std::chrono::milliseconds AStep{1};
+
 TEST_F(TimeDateServiceTest, AsksOnceRelativeAndNeverInteractivelyWithTheOffsetTakenAtTheCall)
 {
     const qint64 before = RealNowUs();
@@ -103,7 +107,7 @@ TEST_F(TimeDateServiceTest, EachErrorOfTheServiceHasItsRefusalWithAndWithoutAPro
         ASSERT_TRUE(service.Ready()) << service.Problem().toStdString();
         for (const bool click : {false, true}) {
             SCOPED_TRACE(std::string(c.errorName) + (click ? " after a click" : " after a tick"));
-            const TClockChangeResult result = ChangeLocalTime(AnHourAhead(), {.MayAsk = click});
+            const TClockChangeResult result = StepClock(AStep, {.MayAsk = click});
             EXPECT_EQ(result.Refusal, click ? c.afterClick : c.afterTick);
             EXPECT_TRUE(result.Detail.startsWith(QString::fromLatin1(c.errorName)));
         }
@@ -115,9 +119,7 @@ TEST(TimeDateServiceBusTest, ABusWithoutTheServiceMeansNoTimeService)
 {
     PrivateSystemBus bus;
     ASSERT_TRUE(bus.Ready()) << bus.Problem().toStdString();
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const TClockChangeResult result = ChangeLocalTime(now, {});
+    const TClockChangeResult result = StepClock(AStep, {});
     EXPECT_EQ(result.Refusal, TClockRefusal::NoTimeService);
     EXPECT_TRUE(result.Detail.startsWith(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")))
         << result.Detail.toStdString();
@@ -184,10 +186,8 @@ protected:
 TEST_P(ClockWayTest, TheServiceFirstTheDirectCallOnlyWithoutOneAndEveryWaitBounded)
 {
     const ClockWayCase& c = GetParam();
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
     const auto started = std::chrono::steady_clock::now();
-    const TClockChangeResult result = ChangeLocalTime(now, {.MayAsk = c.Click});
+    const TClockChangeResult result = StepClock(AStep, {.MayAsk = c.Click});
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(result.Refusal, c.Expected) << result.Detail.toStdString();
     if (c.Expected == TClockRefusal::SystemError) {
@@ -264,9 +264,7 @@ protected:
 
 TEST_P(RealTimeDatedTest, RefusesWithTheCauseTheProgramNames)
 {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const TClockChangeResult result = ChangeLocalTime(now, {});
+    const TClockChangeResult result = StepClock(AStep, {});
     // With a unit of its list running it refuses for that; otherwise it is allowed to ask the
     // kernel, which refuses it (EPERM, sent as AccessDenied) as it refuses us.
     EXPECT_EQ(result.Refusal, GetParam().Expected) << result.Detail.toStdString();
