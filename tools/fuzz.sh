@@ -23,7 +23,7 @@ cmake --build --preset fuzz
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 summary=""
-for run in "ReplyFuzzer reply 100" "JpegFuzzer jpeg 65536" "TimestampFuzzer timestamp 10" \
+for run in "ReplyFuzzer reply 100" "JpegFuzzer jpeg 65536" "TimestampFuzzer timestamp 51" \
            "NtsKeFuzzer nts-ke 4096" "NtsReplyFuzzer nts-reply 2048"; do
     set -- $run
     # New inputs go to the build tree; the seeds in the repository stay as they are.
