@@ -156,13 +156,6 @@ TNtsKeResponse TNtsKeReader::Response() const
     return response_.Outcome == TNtsKeOutcome::Incomplete ? TNtsKeResponse{} : response_;
 }
 
-TNtsKeResponse ParseNtsKeResponse(TNtsByteSpan bytes)
-{
-    TNtsKeReader reader;
-    reader.Feed(bytes);
-    return reader.Response();
-}
-
 const char* NtsKeOutcomeText(const TNtsKeResponse& response)
 {
     switch (response.Outcome) {

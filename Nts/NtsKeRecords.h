@@ -92,8 +92,5 @@ private:
     bool serverSeen_ = false;
 };
 
-// The response as far as `bytes` (everything received so far) goes.
-TNtsKeResponse ParseNtsKeResponse(TNtsByteSpan bytes);
-
 // A readable name for an outcome, for the report's detail.
 const char* NtsKeOutcomeText(const TNtsKeResponse& response);

@@ -2,6 +2,7 @@
 // as far as they go, and a certificate's validity period.
 #include "Nts/CertificateValidity.h"
 #include "Nts/NtsKeRecords.h"
+#include "Nts/NtsPacket.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,9 +21,12 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const TNtsByteSpan bytes(data, size);
-    const TNtsKeResponse response = ParseNtsKeResponse(bytes);
-    // Cookies come only with an agreement, and none is empty or longer than the cap.
+    TNtsKeReader whole;
+    whole.Feed(bytes);
+    const TNtsKeResponse response = whole.Response();
+    // Cookies come only with an agreement, at most eight, and none is empty or longer than the cap.
     Check((response.Outcome == TNtsKeOutcome::Agreed) == !response.Cookies.empty());
+    Check(response.Cookies.size() <= NtsMaxCookies);
     for (const TNtsBytes& cookie : response.Cookies)
         Check(!cookie.empty() && cookie.size() <= NtsKe::MaxCookieSize);
     Check(!response.Port || *response.Port != 0);

@@ -1,8 +1,6 @@
 // An IPv4 or IPv6 address with a port: where a datagram goes and where one came from.
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <cstdint>
 
@@ -19,6 +17,4 @@ struct TIdPeer {
 
     // An IPv4 address from its host-order 32-bit value.
     static TIdPeer IPv4(std::uint32_t address, std::uint16_t port = 0);
-    // The address as text ("192.0.2.1", "2001:db8::1"), without the port.
-    QString AddressText() const;
 };

@@ -35,6 +35,14 @@ const TNtsBytes Siv = Record(NtsKe::AeadAlgorithm, {0, 15});
 const TNtsBytes Cookie = Record(NtsKe::NewCookie, {1, 2, 3, 4});
 const TNtsBytes End = Record(C | NtsKe::EndOfMessage, {});
 
+// A response read in one piece, as far as the bytes go.
+TNtsKeResponse ReadResponse(TNtsByteSpan bytes)
+{
+    TNtsKeReader reader;
+    reader.Feed(bytes);
+    return reader.Response();
+}
+
 TEST(NtsKeRecordsTest, TheRequestAsksForNtpV4WithAesSivCmac256)
 {
     const TNtsBytes expected = {0x80, 0x01, 0x00, 0x02, 0x00, 0x00,   // next protocol, critical: NTPv4
@@ -51,13 +59,13 @@ TEST(NtsKeRecordsTest, AnAgreedResponseGivesItsCookiesServerAndPort)
                                   Record(NtsKe::Port, {0x01, 0x7B}), Cookie, Record(NtsKe::NewCookie, {9}),
                                   Record(NtsKe::Warning, {0, 1}), Record(0x4000, {7}), End,
                                   Record(C | 0x4000, {})});  // after the end: not read
-    const TNtsKeResponse response = ParseNtsKeResponse(bytes);
+    const TNtsKeResponse response = ReadResponse(bytes);
     ASSERT_EQ(response.Outcome, TNtsKeOutcome::Agreed);
     EXPECT_EQ(response.Cookies, (std::vector<TNtsBytes>{{1, 2, 3, 4}, {9}}));
     EXPECT_EQ(response.Server, "time.ex");
     EXPECT_EQ(response.Port, 379);
 
-    const TNtsKeResponse plain = ParseNtsKeResponse(Join({Ntp, Siv, Cookie, End}));
+    const TNtsKeResponse plain = ReadResponse(Join({Ntp, Siv, Cookie, End}));
     EXPECT_EQ(plain.Outcome, TNtsKeOutcome::Agreed);
     EXPECT_EQ(plain.Server, "") << "the key-exchange host";
     EXPECT_FALSE(plain.Port);
@@ -70,7 +78,7 @@ TEST(NtsKeRecordsTest, AtMostEightCookiesAreKept)
     for (std::uint8_t i = 0; i < 20; ++i)
         Append(bytes, Record(NtsKe::NewCookie, {i}));
     Append(bytes, End);
-    const TNtsKeResponse response = ParseNtsKeResponse(bytes);
+    const TNtsKeResponse response = ReadResponse(bytes);
     ASSERT_EQ(response.Outcome, TNtsKeOutcome::Agreed);
     ASSERT_EQ(response.Cookies.size(), 8u);
     EXPECT_EQ(response.Cookies.front(), TNtsBytes{0});
@@ -81,14 +89,14 @@ TEST(NtsKeRecordsTest, AResponseIsReadOnlyOnceItHasEnded)
 {
     const TNtsBytes whole = Join({Ntp, Siv, Cookie, End});
     for (std::size_t size = 0; size < whole.size(); ++size) {
-        const TNtsKeResponse partial = ParseNtsKeResponse(TNtsByteSpan(whole).first(size));
+        const TNtsKeResponse partial = ReadResponse(TNtsByteSpan(whole).first(size));
         EXPECT_EQ(partial.Outcome, TNtsKeOutcome::Incomplete) << size;
         EXPECT_TRUE(partial.Cookies.empty()) << size;
     }
     TNtsBytes unknown;
     while (unknown.size() < NtsKe::MaxResponseSize)
         Append(unknown, Record(0x4000, {}));
-    EXPECT_EQ(ParseNtsKeResponse(unknown).Outcome, TNtsKeOutcome::Malformed) << "never ends within the limit";
+    EXPECT_EQ(ReadResponse(unknown).Outcome, TNtsKeOutcome::Malformed) << "never ends within the limit";
 }
 
 // However the response is cut into pieces (TLS records of any size), it reads as when whole; a
@@ -102,7 +110,7 @@ TEST(NtsKeRecordsTest, AResponseReadsTheSameInAnyPieces)
         Join({Ntp, Siv, Record(NtsKe::Port, {0, 0}), Cookie, End}),
     };
     for (const TNtsBytes& whole : responses) {
-        const TNtsKeResponse expected = ParseNtsKeResponse(whole);
+        const TNtsKeResponse expected = ReadResponse(whole);
         ASSERT_NE(expected.Outcome, TNtsKeOutcome::Incomplete);
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{1000}}) {
             TNtsKeReader reader;
@@ -116,7 +124,7 @@ TEST(NtsKeRecordsTest, AResponseReadsTheSameInAnyPieces)
             EXPECT_EQ(response.ErrorCode, expected.ErrorCode) << piece;
         }
     }
-    EXPECT_EQ(ParseNtsKeResponse(responses[0]).Cookies.back().size(), NtsKe::MaxCookieSize);
+    EXPECT_EQ(ReadResponse(responses[0]).Cookies.back().size(), NtsKe::MaxCookieSize);
 }
 
 struct ResponseCase {
@@ -157,7 +165,7 @@ TEST(NtsKeRecordsTest, EachFaultOfAResponseHasItsOutcome)
     };
     for (const ResponseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const TNtsKeResponse response = ParseNtsKeResponse(c.bytes);
+        const TNtsKeResponse response = ReadResponse(c.bytes);
         EXPECT_EQ(response.Outcome, c.outcome);
         EXPECT_EQ(response.ErrorCode, c.errorCode);
         EXPECT_TRUE(response.Cookies.empty()) << "no cookie from a failed response";

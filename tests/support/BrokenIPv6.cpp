@@ -16,6 +16,12 @@ namespace {
 constexpr const char* SourceAddress = "3fff:0:0:1::2/128";
 constexpr const char* GaiConf = "/etc/gai.conf";
 
+// An address as the resolver gives it.
+TIdPeer Literal(const char* address)
+{
+    return TIdStack::Resolve(QString::fromLatin1(address)).front();
+}
+
 }  // namespace
 
 bool BrokenIPv6::Run(const QStringList& arguments)
@@ -65,7 +71,7 @@ BrokenIPv6::BrokenIPv6()
     names_->SetAddresses(Name, {"127.0.0.1", DeadAddress});
     try {
         const std::vector<TIdPeer> order = TIdStack::Resolve(Name);
-        if (order.size() != 2 || order[0].AddressText() != DeadAddress || order[1].AddressText() != "127.0.0.1")
+        if (order.size() != 2 || order[0] != Literal(DeadAddress) || order[1] != Literal("127.0.0.1"))
             problem_ = QStringLiteral("%1 does not resolve to the dead IPv6 address first, then 127.0.0.1").arg(Name);
     } catch (const std::exception& error) {
         problem_ = QStringLiteral("%1 does not resolve: %2").arg(Name, error.what());
