@@ -167,6 +167,8 @@ TEST_F(NtsSyncTest, TheCertificatesDatesAreJudgedByThisClockAndTheServersTime)
     const DatesCase cases[] = {
         {"an expired cross-signature of the anchor sent after the chain counts for nothing",
          {.ExpiredCrossSignature = true}, 0, TSyncCause::Synchronised, true, ""},
+        {"an expired authority of the anchor's name in the trust store counts for nothing",
+         {.ExpiredNamesake = true}, 0, TSyncCause::Synchronised, true, ""},
         {"a clock two years ahead: the certificate has expired by it", {}, 2 * 365.0, TSyncCause::NtsCertificateExpired, false, ""},
         // The program's clock right; a server 200 days behind it with a key whose certificate
         // expired 30 days ago: going back into the period is what the stolen key asks for.

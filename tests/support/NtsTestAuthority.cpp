@@ -191,8 +191,26 @@ NtsTestAuthority::NtsTestAuthority(const NtsCertificate& certificate)
     if (!WriteFile(directory_.filePath("chain.pem"), pem))
         return;
 
+    QString trusted = directory_.filePath(certificate.TrustedIssuer ? "authority.pem" : "stranger.pem");
+    if (certificate.ExpiredNamesake) {
+        if (!MakeKey("namesake")
+            || !Certify("namesake", QStringLiteral("cn = \"authority\"\nca\ncert_signing_key\nactivation_date = \"%1\"\n"
+                                                   "expiration_date = \"%2\"\n")
+                                        .arg(DaysAgo(3650), DaysAgo(365)),
+                        "namesake"))
+            return;
+        QString bundle;
+        for (const QString& name : {QStringLiteral("namesake.pem"), QStringLiteral("authority.pem")}) {
+            QFile file(directory_.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            bundle += QString::fromLatin1(file.readAll());
+        }
+        trusted = directory_.filePath("bundle.pem");
+        if (!WriteFile(trusted, bundle))
+            return;
+    }
     // This process's mount namespace is the test's own (netns-run): the bind ends with it.
-    const QString trusted = directory_.filePath(certificate.TrustedIssuer ? "authority.pem" : "stranger.pem");
     if (mount(QFile::encodeName(trusted).constData(), SystemBundle, nullptr, MS_BIND, nullptr) != 0) {
         problem_ = QStringLiteral("cannot bind the test's authority over %1: %2").arg(SystemBundle, std::strerror(errno));
         return;
