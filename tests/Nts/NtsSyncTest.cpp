@@ -24,7 +24,9 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -327,6 +329,49 @@ TEST_F(NtsSyncTest, ASessionServesTheNextSynchronisationsWithoutAKeyExchange)
     Click();
     EXPECT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
     EXPECT_EQ(relay.Connections(), 1) << "the other server's key exchange left the first session";
+}
+
+// The cookie a request carries (its Cookie extension field's body), as the server sees it.
+TIdBytes CookieOf(const TIdBytes& request)
+{
+    for (std::size_t at = 48; at + 4 <= request.size();) {
+        const std::size_t type = std::size_t{request[at]} << 8 | request[at + 1];
+        const std::size_t length = std::size_t{request[at + 2]} << 8 | request[at + 3];
+        if (length < 4 || at + length > request.size())
+            break;
+        if (type == 0x0204)
+            return TIdBytes(request.begin() + static_cast<std::ptrdiff_t>(at + 4), request.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    }
+    return {};
+}
+
+// Every cookie goes out once: a second use would let an observer link the two requests. Recorded
+// on the server's side, over more synchronisations than a session holds cookies.
+TEST_F(NtsSyncTest, EachCookieGoesOutOnce)
+{
+    Start({}, QStringLiteral("::1"));
+    std::mutex lock;
+    std::vector<TIdBytes> cookies;
+    const ScriptedPeer between([&](const TIdBytes& request, int) {
+        {
+            const std::lock_guard guard(lock);
+            cookies.push_back(CookieOf(request));
+        }
+        return std::vector<PeerSend>{{NtsChronyd::Forward(request)}};
+    }, 123, ScriptedPeer::Loopback::IPv6);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        Click();
+        ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
+    }
+    const std::lock_guard guard(lock);
+    ASSERT_EQ(cookies.size(), 12u);
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        EXPECT_FALSE(cookies[i].empty()) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(cookies[i], cookies[j]) << "request " << i << " sent request " << j << "'s cookie again";
+    }
 }
 
 TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)
