@@ -6,7 +6,6 @@
 #include "Nts/CertificateValidity.h"
 #include "Nts/NtsKeyExchange.h"
 #include "Nts/NtsPacket.h"
-#include "Platform/Net/IdStack.h"
 #include "Platform/System/LocalTime.h"
 #include "Platform/System/RandomBytes.h"
 
@@ -132,10 +131,7 @@ TTimeExchange TNtsClient::Exchange()
     // too, so it ends no wait; if nothing else came, one fresh key exchange and one request more.
     for (int attempt = 0;; ++attempt) {
         if (!session) {
-            std::vector<TIdPeer> peers = TIdStack::Resolve(server_.Host, AbortSignal());
-            for (TIdPeer& peer : peers)
-                peer.Port = static_cast<std::uint16_t>(server_.Port);
-            TNtsKeyExchangeResult keys = ExchangeNtsKeys(peers, server_, AbortSignal());
+            TNtsKeyExchangeResult keys = ExchangeNtsKeys(AddressesOf(server_.Host, server_.Port), server_, AbortSignal());
             if (!keys.Session) {
                 TTimeExchange failed = Ended(keys.Outcome, std::move(keys.Detail));
                 failed.Server = server_.Host.toStdString();
