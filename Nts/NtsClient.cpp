@@ -174,9 +174,8 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session)
     SetBufferSize(ReplyBufferSize);
     TNtsRequests requests(session);
     const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(*this));
-    const bool answered = ExchangeWith(addresses, requests, deadline);
-    const TNtsRequests::TSent* sent = requests.Answered();
-    if (!answered || sent == nullptr) {
+    const TNtsRequests::TSent* sent = ExchangeWith(addresses, requests, deadline) ? requests.Answered() : nullptr;
+    if (sent == nullptr) {
         TTimeExchange ended = requests.Forged() ? Ended(TExchangeOutcome::AuthenticationFailed)
             : requests.Refused()                 ? Ended(TExchangeOutcome::CookieRefused, "NTSN")
                                                  : Ended(TExchangeOutcome::NoReply, QString::number(ReplyWaitMs(*this) / 1000.0).toStdString());

@@ -313,10 +313,8 @@ struct IPv6Case {
 // comes from where the request went.
 TEST_F(ServerTimeTest, ServersCanBeReachedOverIPv6)
 {
-    const LocalResolvConf resolvConf(QuickLocalResolvConf);
-    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-    ScriptedNameServer names;
-    ASSERT_TRUE(names.Ready());
+    TestNames names;
+    ASSERT_TRUE(names.Problem().isEmpty()) << names.Problem().toStdString();
     names.SetAddresses("v6only.test", {"::1"});
     names.SetAddresses("both.test", {"127.0.0.1", "::1"});
     const IPv6Case cases[] = {{"::1", true}, {"v6only.test", true}, {"both.test", false}};
@@ -364,10 +362,8 @@ struct AddressesCase {
 // address's request ends the exchange, however late within the wait; each address is asked once.
 TEST_F(ServerTimeTest, ANameWithSeveralAddressesIsAskedAddressByAddress)
 {
-    const LocalResolvConf resolvConf(QuickLocalResolvConf);
-    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-    ScriptedNameServer names;
-    ASSERT_TRUE(names.Ready());
+    TestNames names;
+    ASSERT_TRUE(names.Problem().isEmpty()) << names.Problem().toStdString();
     names.SetAddresses("both.test", {"127.0.0.1", "::1"});
     ASSERT_EQ(TIdStack::Resolve("both.test").front().Family, TIdPeer::TFamily::IPv6) << "RFC 6724 puts ::1 first";
     sntp.SetHost("both.test");
@@ -397,10 +393,8 @@ TEST_F(ServerTimeTest, ANameWithSeveralAddressesIsAskedAddressByAddress)
 TEST_F(ServerTimeTest, AReplyCountsOnlyFromTheAddressItsRequestWentTo)
 {
     FakeClock::FollowRealTime();
-    const LocalResolvConf resolvConf(QuickLocalResolvConf);
-    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-    ScriptedNameServer names;
-    ASSERT_TRUE(names.Ready());
+    TestNames names;
+    ASSERT_TRUE(names.Problem().isEmpty()) << names.Problem().toStdString();
     names.SetAddresses("both.test", {"127.0.0.1", "::1"});
     sntp.SetHost("both.test");
     sntp.SetReceiveTimeout(1000);

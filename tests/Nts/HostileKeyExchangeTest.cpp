@@ -116,10 +116,8 @@ TEST_F(HostileKeyExchangeTest, TheTimeServerTheResponseNamesIsAskedAndNoOneElse)
 // cookie left, only the first of the time server's two addresses is asked, however long it is silent.
 TEST_F(HostileKeyExchangeTest, OneCookieAsksOneAddress)
 {
-    const LocalResolvConf resolvConf(QuickLocalResolvConf);
-    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-    ScriptedNameServer names;
-    ASSERT_TRUE(names.Ready());
+    TestNames names;
+    ASSERT_TRUE(names.Problem().isEmpty()) << names.Problem().toStdString();
     names.SetAddresses("time.test", {"127.0.0.1", "::1"});
     Start(Behaviour::ServerByName);
     const auto silent = [](const TIdBytes&, int) { return std::vector<PeerSend>{}; };

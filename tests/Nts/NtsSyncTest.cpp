@@ -125,10 +125,8 @@ TEST_F(NtsSyncTest, AHostileCertificateIsRefusedAndSetsNothing)
 // is the case GnuTLS's fallback to the CN lets through.
 TEST_F(NtsSyncTest, AHostNameMatchesOnlyADnsNameOfTheSubjectAltName)
 {
-    const LocalResolvConf resolvConf(QuickLocalResolvConf);
-    ASSERT_TRUE(resolvConf.Ready()) << resolvConf.Problem().toStdString();
-    ScriptedNameServer names;
-    ASSERT_TRUE(names.Ready());
+    TestNames names;
+    ASSERT_TRUE(names.Problem().isEmpty()) << names.Problem().toStdString();
     names.SetAddresses("time.test", {"127.0.0.1"});
     form.cbServer->setEditText(QStringLiteral("nts://time.test"));
 

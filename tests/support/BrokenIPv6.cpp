@@ -58,17 +58,10 @@ BrokenIPv6::BrokenIPv6()
         }
         gaiBound_ = true;
     }
-    resolvConf_ = std::make_unique<LocalResolvConf>(QuickLocalResolvConf);
-    if (!resolvConf_->Ready()) {
-        problem_ = resolvConf_->Problem();
+    problem_ = names_.Problem();
+    if (!problem_.isEmpty())
         return;
-    }
-    names_ = std::make_unique<ScriptedNameServer>();
-    if (!names_->Ready()) {
-        problem_ = QStringLiteral("the name server cannot listen");
-        return;
-    }
-    names_->SetAddresses(Name, {"127.0.0.1", DeadAddress});
+    names_.SetAddresses(Name, {"127.0.0.1", DeadAddress});
     try {
         const std::vector<TIdPeer> order = TIdStack::Resolve(Name);
         if (order.size() != 2 || order[0] != Literal(DeadAddress) || order[1] != Literal("127.0.0.1"))
@@ -80,8 +73,6 @@ BrokenIPv6::BrokenIPv6()
 
 BrokenIPv6::~BrokenIPv6()
 {
-    names_.reset();
-    resolvConf_.reset();
     if (gaiBound_)
         umount2(GaiConf, MNT_DETACH);
     if (routed_) {

@@ -15,8 +15,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <memory>
-
 class BrokenIPv6 {
 public:
     static constexpr const char* Name = "broken.test";
@@ -29,7 +27,7 @@ public:
 
     // Empty once the device, the name service and the order are as above; otherwise why not.
     const QString& Problem() const { return problem_; }
-    ScriptedNameServer& Names() { return *names_; }
+    TestNames& Names() { return names_; }
 
 private:
     bool Run(const QStringList& arguments);
@@ -37,7 +35,6 @@ private:
     bool routed_ = false;
     QTemporaryDir directory_;
     bool gaiBound_ = false;
-    std::unique_ptr<LocalResolvConf> resolvConf_;
-    std::unique_ptr<ScriptedNameServer> names_;
+    TestNames names_;
     QString problem_;
 };

@@ -67,3 +67,22 @@ private:
     QMap<QString, QStringList> addresses_;
     std::thread thread_;
 };
+
+// The name service a test answers itself, whole: the quick resolv.conf and a name server that
+// answers at once.
+class TestNames {
+public:
+    TestNames() : resolvConf_(QuickLocalResolvConf) {}
+    // Empty once both are up; otherwise why not.
+    QString Problem() const
+    {
+        if (!resolvConf_.Ready())
+            return resolvConf_.Problem();
+        return server_.Ready() ? QString() : QStringLiteral("the name server cannot listen on 127.0.0.1:53");
+    }
+    void SetAddresses(const QString& name, const QStringList& addresses) { server_.SetAddresses(name, addresses); }
+
+private:
+    LocalResolvConf resolvConf_;
+    ScriptedNameServer server_;
+};
