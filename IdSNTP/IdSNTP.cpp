@@ -1,7 +1,7 @@
 #include "IdSNTP/IdSNTP.h"
 
 #include "Platform/Net/IdException.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <chrono>
 #include <vector>

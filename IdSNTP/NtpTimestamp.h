@@ -1,6 +1,6 @@
 // NTP timestamps (UTC seconds and 2^-32 fractions since 1900) and their conversion to and from
-// instants in UTC, and to and from local TDateTime with the time-zone bias read afresh at every
-// conversion.
+// instants in UTC; and the local-time face over those conversions, with the time-zone bias read
+// afresh at every conversion.
 #pragma once
 
 #include "Platform/Net/IdException.h"
@@ -29,23 +29,21 @@ double UtcBiasDays();
 // An instant as local time with UtcBiasMinutes(), cut to the millisecond: for display.
 TDateTime UtcToLocalTime(TUtcTime instant);
 
-// Local time to NTP timestamp, with UtcBiasDays(). Leaves both out-parameters alone when it throws.
+// Local time to NTP timestamp: UtcToNtp of the local time's instant with UtcBiasMinutes(). A value
+// no instant holds (before 1678, after 2261, not a number; no clock reads one) encodes as zero, the
+// timestamp of no time. Leaves both out-parameters alone when it throws.
 void LocalTimeToNtp(TDateTime localTime, std::uint32_t& seconds, std::uint32_t& fraction);
 
-// NTP timestamp to local time, to the whole millisecond, with UtcBiasDays().
+// NTP timestamp to local time: NtpToUtc, shown with UtcBiasMinutes(), cut to the millisecond.
 TDateTime NtpToLocalTime(std::uint32_t seconds, std::uint32_t fraction);
 
-// The same two conversions for a given bias.
+// A timestamp as an instant, cut to the nanosecond (a fraction unit is a quarter of one), and an
+// instant as the timestamp that decodes to it again; no zone.
 //
 // Encoding counts seconds modulo 2^32, so times from 2036-02-07 06:28:16 UTC on fall in the second
 // NTP era. Decoding reads a seconds word by its top bit (RFC 2030, section 3): set, it counts from
 // 1900 (1968-2036); clear, from 2036-02-07 06:28:16 UTC (2036-2104). Reading every word in the
 // first era would put every server's time in 1900 from 2036 on.
-TNtpTimestamp DateTimeToNtp(TDateTime localTime, double biasDays);
-TDateTime NtpToDateTime(TNtpTimestamp timestamp, double biasDays);
-
-// A timestamp as an instant, its era read as above, and back: exact to the nanosecond cut (a
-// fraction unit is a quarter of a nanosecond), with no zone.
 TUtcTime NtpToUtc(TNtpTimestamp timestamp);
 TNtpTimestamp UtcToNtp(TUtcTime instant);
 

@@ -2,7 +2,7 @@
 
 #include "MainWindow/SyncReportText.h"
 #include "Sync/SyncWorker.h"
-#include "Platform/System/TickCount.h"
+#include "Platform/System/ClockSeam.h"
 #include "UAbout/AboutBox.h"
 
 #include <QLineEdit>

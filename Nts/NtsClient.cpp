@@ -6,7 +6,7 @@
 #include "Nts/CertificateValidity.h"
 #include "Nts/NtsKeyExchange.h"
 #include "Nts/NtsPacket.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 #include "Platform/System/RandomBytes.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "Platform/Net/IdException.h"
 #include "Platform/System/DateTime.h"
 #include "Platform/System/Exception.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 #include "Platform/System/UtcTime.h"
 
 #include <chrono>

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const TNtpTimestamp transmit = ReadTimestamp(reply, SntpField::TransmitTimestamp);
     Check(!(transmit == TNtpTimestamp{0, 0}));
-    const TDateTime time = NtpToDateTime(transmit, 0.0);
+    const TDateTime time = LocalTimeOf(NtpToUtc(transmit), 0);
     const SYSTEMTIME fields = DateTimeToSystemTime(time);
     // Every usable reply lies between 1968-01-20 and 2104-02-26, whatever its bytes.
     Check(fields.wYear >= 1968 && fields.wYear <= 2104);

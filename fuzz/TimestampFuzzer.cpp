@@ -68,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int16_t rawBias = 0;
     std::memcpy(&rawBias, data + 8, sizeof rawBias);
     const int biasMinutes = rawBias % (14 * 60 + 1);
-    const double biasDays = biasMinutes / 1440.0;
-    const TDateTime local = NtpToDateTime(sent, biasDays);
-    const auto behind = static_cast<std::int64_t>(Fixed(sent) - Fixed(DateTimeToNtp(local, biasDays)));
+    const TDateTime local = LocalTimeOf(instant, biasMinutes);
+    const auto back = UtcTimeOfLocal(local, biasMinutes);
+    Check(back.has_value());
+    const auto behind = static_cast<std::int64_t>(Fixed(sent) - Fixed(UtcToNtp(*back)));
     Check(behind >= -Slack && behind <= OneMillisecond + Slack);
     // Every decoded time lies in 1968 to 2104 local, whichever era, and splits into a valid record.
     const SYSTEMTIME fields = DateTimeToSystemTime(local);

@@ -2,7 +2,7 @@
 
 #include "Platform/System/DateTime.h"
 #include "Platform/System/LastError.h"
-#include "Platform/System/UtcTimespec.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,8 +1,7 @@
 // Reads the Linux real-time clock as local time and as UTC: the real GetLocalTime and ReadUtcClock,
 // linked only into the program and the real-clock tests.
 #include "Platform/System/LastError.h"
-#include "Platform/System/LocalTime.h"
-#include "Platform/System/UtcTimespec.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <cerrno>
 #include <ctime>

@@ -4,10 +4,9 @@
 // (no system bus, or no service on it) has the clock set directly, which takes the right to set it
 // (root, or CAP_SYS_TIME).
 #include "Platform/Clock/TimeDateService.h"
-#include "Platform/System/ClockChange.h"
+#include "Platform/System/ClockSeam.h"
 #include "Platform/System/LastError.h"
 #include "Platform/System/UtcTime.h"
-#include "Platform/System/UtcTimespec.h"
 
 #include <QString>
 
@@ -22,18 +21,15 @@ std::optional<timespec> Target(std::chrono::nanoseconds offset, TClockChangeResu
 {
     timespec now{};
     if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
-        const int error = errno;
-        SetLastError(static_cast<DWORD>(error));
-        refusal = {TClockRefusal::ClockUnreadable, QString::fromStdString(SysErrorMessage(static_cast<DWORD>(error)))};
+        refusal = {TClockRefusal::ClockUnreadable, QString::fromStdString(SysErrorMessage(static_cast<DWORD>(errno)))};
         return std::nullopt;
     }
-    const timespec target = TimespecOf(UtcTimeOf(now) + offset);
+    const TUtcTime target = UtcTimeOf(now) + offset;
     if (!ClockCanHold(target)) {
-        SetLastError(EINVAL);
         refusal = {TClockRefusal::TimeOutOfRange, {}};
         return std::nullopt;
     }
-    return target;
+    return TimespecOf(target);
 }
 
 }  // namespace
@@ -51,16 +47,13 @@ TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChange
     const std::optional<timespec> target = Target(offset, refusal);
     if (!target)
         return refusal;
-    if (clock_settime(CLOCK_REALTIME, &*target) == 0) {
-        SetLastError(0);
+    if (clock_settime(CLOCK_REALTIME, &*target) == 0)
         return {};
-    }
     const int error = errno;
     if (error == EPERM) {
         // Neither way: the service's absence, as the service's answer says, is what the user can
-        // act on; the last error stays the service's.
+        // act on.
         return service.Change;
     }
-    SetLastError(static_cast<DWORD>(error));
     return {TClockRefusal::SystemError, QString::fromStdString(SysErrorMessage(error))};
 }

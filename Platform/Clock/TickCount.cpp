@@ -1,7 +1,6 @@
 // The real monotonic clock behind GetTickCount64.
 #include "Platform/System/LastError.h"
-#include "Platform/System/LocalTime.h"
-#include "Platform/System/TickCount.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <cerrno>
 #include <ctime>

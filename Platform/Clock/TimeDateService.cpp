@@ -75,27 +75,8 @@ TClockRefusal RefusalOf(const QString& errorName, bool asked)
     return TClockRefusal::TimeServiceError;
 }
 
-DWORD ErrorCodeOf(TClockRefusal refusal)
-{
-    switch (refusal) {
-    case TClockRefusal::NoRight:
-    case TClockRefusal::NotAuthorised:
-        return EPERM;
-    case TClockRefusal::AuthorisationTimedOut:
-    case TClockRefusal::TimeServiceTimedOut:
-        return ETIMEDOUT;
-    case TClockRefusal::AutomaticSyncOn:
-        return EBUSY;
-    case TClockRefusal::NoTimeService:
-        return ENOTCONN;
-    default:
-        return EIO;
-    }
-}
-
 TServiceResult Refuse(TClockRefusal refusal, const QString& detail, TServiceAnswer answer = TServiceAnswer::Refused)
 {
-    SetLastError(ErrorCodeOf(refusal));
     return {answer, {refusal, detail}};
 }
 
@@ -244,10 +225,8 @@ TServiceResult SetTimeThroughService(std::chrono::nanoseconds offset, const TClo
     }
 
     const sd_bus_error* answer = sd_bus_message_get_error(reply.get());
-    if (answer == nullptr) {
-        SetLastError(0);
+    if (answer == nullptr)
         return {TServiceAnswer::Set, {}};
-    }
     const QString name = QString::fromUtf8(answer->name);
     const QString detail = name + QStringLiteral(": ") + QString::fromUtf8(answer->message != nullptr ? answer->message : "");
     if (NamesAnAbsentService(name))

@@ -40,5 +40,5 @@ struct TServiceResult {
 // Every wait is bounded (the bus's hello by SystemBusTimeoutMs, the answer by the time-outs above)
 // and ends early once the options' abort signal is raised. The waits poll the connection's socket
 // and run no event loop, so nothing else queued on the calling thread runs meanwhile. Unless the
-// clock was set, the result and GetLastError() tell why.
+// clock was set, the result tells why.
 TServiceResult SetTimeThroughService(std::chrono::nanoseconds offset, const TClockChangeOptions& options);

@@ -7,7 +7,7 @@
 #include "Platform/Net/SocketWait.h"
 #include "Platform/System/AbortSignal.h"
 #include "Platform/System/LastError.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

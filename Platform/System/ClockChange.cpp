@@ -1,34 +1,68 @@
 #include "Platform/System/ClockChange.h"
 
+#include "Platform/System/ClockSeam.h"
+#include "Platform/System/DateTime.h"
 #include "Platform/System/LastError.h"
-#include "Platform/System/LocalTime.h"
 #include "Platform/System/TimeZone.h"
-#include "Platform/System/UtcTimespec.h"
+#include "Platform/System/UtcTime.h"
 
 #include <cerrno>
 
-// The Win32 call as its callers know it: the local time as UTC with the zone's bias in force, as a
-// step from the clock's reading; no password prompt, nothing to abandon it, and the reason for a
-// refusal only as the last error code.
+namespace {
+
+// The Win32 call's only channel for why: an errno code for each refusal.
+DWORD ErrorCodeOf(TClockRefusal refusal)
+{
+    switch (refusal) {
+    case TClockRefusal::None:
+        return 0;
+    case TClockRefusal::InvalidTime:
+    case TClockRefusal::TimeOutOfRange:
+        return EINVAL;
+    case TClockRefusal::NoRight:
+    case TClockRefusal::NotAuthorised:
+        return EPERM;
+    case TClockRefusal::AuthorisationTimedOut:
+    case TClockRefusal::TimeServiceTimedOut:
+        return ETIMEDOUT;
+    case TClockRefusal::AutomaticSyncOn:
+        return EBUSY;
+    case TClockRefusal::NoTimeService:
+        return ENOTCONN;
+    case TClockRefusal::ClockUnreadable:
+    case TClockRefusal::ZoneUnreadable:
+    case TClockRefusal::TimeServiceError:
+    case TClockRefusal::SystemError:
+        break;
+    }
+    return EIO;
+}
+
+BOOL Fail(DWORD code)
+{
+    SetLastError(code);
+    return 0;
+}
+
+}  // namespace
+
+// The step the program makes, from a local time: no password prompt, nothing to abandon it, and
+// the reason for a refusal only as the last error code.
 BOOL SetLocalTime(const SYSTEMTIME* time)
 {
-    if (time == nullptr || !IsValidSystemTime(*time)) {
-        SetLastError(EINVAL);
-        return 0;
-    }
+    if (time == nullptr || !IsValidSystemTime(*time))
+        return Fail(EINVAL);
     TIME_ZONE_INFORMATION zone{};
     const auto biasMinutes = ZoneBiasMinutes(GetTimeZoneInformation(&zone), zone);
     if (!biasMinutes)
         return 0;  // the zone's call has set the last error
-    const timespec target = UtcTimespecOf(*time, *biasMinutes);
-    if (!ClockCanHold(target)) {
-        SetLastError(EINVAL);
-        return 0;
-    }
+    const auto target = UtcTimeOfLocal(SystemTimeToDateTime(*time), *biasMinutes);
+    if (!target || !ClockCanHold(*target))
+        return Fail(EINVAL);
     try {
-        return StepClock(UtcTimeOf(target) - ReadUtcClock(), {}).Changed() ? 1 : 0;
+        const TClockChangeResult result = StepClock(*target - ReadUtcClock(), {});
+        return result.Changed() ? 1 : Fail(ErrorCodeOf(result.Refusal));
     } catch (const EClockError&) {
-        SetLastError(EIO);
-        return 0;
+        return Fail(EIO);
     }
 }

@@ -1,11 +1,12 @@
-// The change of the clock as the synchronisation makes it: a step by an offset, with what it may do
-// (ask for a password, be abandoned) and why it was refused, in more detail than the last error
-// code, since the program tells its user what to do about each cause. StepClock is the clock seam:
-// the program links the real one (Platform/Clock), tests, fuzzers and benchmarks link stand-ins.
+// The change of the clock as the synchronisation makes it (StepClock, in ClockSeam.h): what it may do
+// (ask for a password, be abandoned) and why it was refused, in more detail than an error code,
+// since the program tells its user what to do about each cause. And SetLocalTime, the Win32 call's
+// face over the same step.
 #pragma once
 
 #include "Platform/System/AbortSignal.h"
 #include "Platform/System/SystemTime.h"
+#include "Platform/System/WinTypes.h"
 
 #include <chrono>
 
@@ -46,8 +47,8 @@ struct TClockChangeResult {
     bool Changed() const { return Refusal == TClockRefusal::None; }
 };
 
-// Moves the clock by `offset` from its reading at the moment of the change, so that no wait before
-// it (a password prompt included) ages the time; says why not when it was not moved. GetLastError()
-// tells the same as a code. A step to before 1970 is refused (TimeOutOfRange).
-TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChangeOptions& options);
-
+// Stands in for the Win32 call: sets the clock to a local time, as a step from the clock's reading
+// (StepClock) with the zone's bias in force, never asking for a password. Returns nonzero when the
+// clock was set; zero when the record is invalid, names an instant the clock cannot hold, or the
+// system refused, and GetLastError() then tells why as an errno code.
+BOOL SetLocalTime(const SYSTEMTIME* time);

@@ -1,7 +1,7 @@
 #include "Platform/System/DateTime.h"
 
 #include "Platform/System/Exception.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Stands in for the Win32 time-zone record and GetTimeZoneInformation.
+// Stands in for the Win32 time-zone record (GetTimeZoneInformation, in ClockSeam.h, fills it).
 #pragma once
 
 #include "Platform/System/WinTypes.h"
@@ -17,11 +17,6 @@ inline constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;   // the zone has no daylight s
 inline constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
 inline constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
 inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
-
-// The time-zone seam: the program links the real one (Platform/Clock/LinuxTimeZone.cpp), tests a fake.
-// Fills the record for the present moment and returns the zone's state; on failure returns
-// TIME_ZONE_ID_INVALID with the reason in GetLastError().
-DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* zone);
 
 // The bias in force, in minutes, for a state and record as GetTimeZoneInformation returns them:
 // Bias, plus StandardBias or DaylightBias by state, summed as signed 32-bit numbers. Empty for a

@@ -24,7 +24,7 @@ protected:
     // Each request gets its own answer time, so that answers cannot be mistaken for each other.
     static TNtpTimestamp AnswerTime(int index) { return {0xE9AB1234u + static_cast<std::uint32_t>(index), 0}; }
     static std::string Text(TDateTime value) { return value == 0 ? "0" : DateTimeText(value); }
-    static std::string AnswerText(int index) { return DateTimeText(NtpToDateTime(AnswerTime(index), 0)); }
+    static std::string AnswerText(int index) { return DateTimeText(LocalTimeOf(NtpToUtc(AnswerTime(index)), 0)); }
 
     static constexpr int TimeoutMs = 300;
     TIdSNTP sntp;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(NtpTimestampTest, DecodesBothErasToTheMillisecond)
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.utc);
-        EXPECT_EQ(DateTimeText(NtpToDateTime({c.seconds, c.fraction}, 0.0)), c.utc);
+        EXPECT_EQ(DateTimeText(NtpToLocalTime(c.seconds, c.fraction)), c.utc);  // the fake zone is UTC
     }
 }
 
@@ -94,46 +95,57 @@ TEST(NtpTimestampTest, ConvertsToAndFromInstantsInUtc)
     }
 }
 
-struct EncodeCase {
-    TDateTime local;
-    double bias;
-    TNtpTimestamp expected;
-};
-
-TEST(NtpTimestampTest, EncodesSecondsModulo2To32)
+// The local-time face, through the zone's bias: what the double holds, seconds modulo 2^32.
+TEST(NtpTimestampTest, EncodesLocalTimeSecondsModulo2To32)
 {
-    const EncodeCase cases[] = {
-        {37950.5, 0.0, {0xC36DC2C0, 0}},                     // 2003-11-25 12:00:00
-        {37950.5 + 1.0 / 3, -1.0 / 3, {0xC36DC2C0, 0}},      // 20:00 local at UTC+8
-        {49712.2734375, 0.0, {329, 0}},                      // 2036-02-07 06:33:45, in the second era
-        {NtpToDateTime({0, 0}, 0.0), 0.0, {0, 0}},            // the era boundary itself
-        {NtpToDateTime({0xFFFFFFFF, 0}, 0.0), 0.0, {0xFFFFFFFF, 0}},
-        // Before 1900: the low 32 bits of the values truncated toward zero.
-        {1.5, 0.0, {0xFFFF5740, 0}},                         // T = -43200
-        {2.0 - 0x1p-20, 0.0, {0, 0xEAE80000}},               // T = -0.0823974609375
-        {1.5 - 0x1p-20, 0.0, {0xFFFF5740, 0xEAE80000}},      // T = -43200.0823974609375
+    struct Case {
+        const char* name;
+        TDateTime local;
+        std::int32_t biasMinutes;
+        TNtpTimestamp expected;
     };
-    for (const EncodeCase& c : cases) {
-        SCOPED_TRACE(c.local);
-        EXPECT_EQ(DateTimeToNtp(c.local, c.bias), c.expected);
+    const Case cases[] = {
+        {"2003-11-25 12:00:00", 37950.5, 0, {0xC36DC2C0, 0}},
+        {"18:00 local at UTC+6", 37950.75, -360, {0xC36DC2C0, 0}},
+        {"2036-02-07 06:33:45, in the second era", 49712.2734375, 0, {329, 0}},
+        // To the millisecond a local time holds.
+        {"2003-11-25 12:00:00.0004", 37950.5 + 0.4 / MSecsPerDay, 0, {0xC36DC2C0, 0}},
+        {"2003-11-25 12:00:00.0006", 37950.5 + 0.6 / MSecsPerDay, 0, {0xC36DC2C0, 4294968}},
+        // Before 1900: the seconds before the era's start, counted down from 2^32 with the part of
+        // a second as ever after them.
+        {"12 hours before 1900", 1.5, 0, {0xFFFF5740, 0}},
+        {"0.082 s before 1900", 2.0 - 0x1p-20, 0, {0xFFFFFFFF, 0xEB020C4A}},
+        // A value no instant holds is the timestamp of no time.
+        {"9999", 2958465.5, 0, {0, 0}},
+        {"not a number", std::nan(""), 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTimeZone::Set(TIME_ZONE_ID_UNKNOWN, c.biasMinutes);
+        TNtpTimestamp encoded{0xAAAAAAAA, 0x55555555};
+        LocalTimeToNtp(c.local, encoded.Seconds, encoded.Fraction);
+        EXPECT_EQ(encoded, c.expected);
     }
 }
 
 TEST(NtpTimestampTest, RoundTripsFrom1968To2104)
 {
-    // UTC times across both eras, seen from UTC and from UTC+8. Encoding keeps what part of a
-    // second the double holds and decoding cuts to the millisecond below, so a round trip may
-    // lose up to one millisecond, never an era.
+    // UTC times across both eras, seen from UTC and from UTC+8: a local time to the millisecond
+    // comes back as it went, never in another era.
     const TDateTime utcTimes[] = {
         MakeDateTime(1968, 1, 20, 3, 14, 8),      MakeDateTime(2003, 11, 25, 12, 0, 0, 1),
         MakeDateTime(2036, 2, 7, 6, 28, 15, 999), MakeDateTime(2036, 2, 7, 6, 28, 16),
         MakeDateTime(2070, 6, 1, 0, 0, 0, 500),   MakeDateTime(2104, 2, 26, 9, 42, 23, 999),
     };
-    for (const double bias : {0.0, -1.0 / 3}) {
+    for (const std::int32_t bias : {0, -480}) {
+        FakeTimeZone::Set(TIME_ZONE_ID_UNKNOWN, bias);
         for (const TDateTime utc : utcTimes) {
             SCOPED_TRACE(DateTimeText(utc));
-            const TDateTime local = utc - bias;
-            EXPECT_NEAR(NtpToDateTime(DateTimeToNtp(local, bias), bias), local, 1.0 / MSecsPerDay);
+            const TDateTime local = utc - bias / 1440.0;
+            std::uint32_t seconds = 0;
+            std::uint32_t fraction = 0;
+            LocalTimeToNtp(local, seconds, fraction);
+            EXPECT_EQ(DateTimeText(NtpToLocalTime(seconds, fraction)), DateTimeText(local));
         }
     }
 }

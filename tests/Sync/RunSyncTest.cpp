@@ -5,7 +5,7 @@
 #include "FakeClock.h"
 #include "FakeTimeZone.h"
 #include "Sync/RunSync.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // only inside a namespace of its own, where the kernel refuses the change whoever authorises it.
 //   ClockChangeProbe tick|click
 #include "TestNamespace.h"
-#include "Platform/System/ClockChange.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,16 +2,11 @@
 
 #include "FakeTimeZone.h"
 #include "TestNamespace.h"
-#include "Platform/System/LastError.h"
-#include "Platform/System/LocalTime.h"
-#include "Platform/System/TickCount.h"
+#include "Platform/System/ClockSeam.h"
 #include "Platform/System/TimeZone.h"
 #include "Platform/System/UtcTime.h"
-#include "Platform/System/UtcTimespec.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <utility>
 #include <stdexcept>
@@ -28,8 +23,7 @@ std::int32_t BiasMinutes()
 
 TUtcTime UtcOfLocal(TDateTime localTime)
 {
-    const double unixMs = (localTime - UnixEpochDateTime) * MSecsPerDay + BiasMinutes() * 60'000.0;
-    return TUtcTime{std::chrono::milliseconds{static_cast<std::int64_t>(std::llround(unixMs))}};
+    return UtcTimeOfLocal(localTime, BiasMinutes()).value();
 }
 
 struct State {
@@ -90,19 +84,15 @@ TUtcTime ReadUtcClock()
 TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChangeOptions&)
 {
     // Relative to the clock at this moment, as the real one is; a step to before 1970 fails there.
-    if (!ClockCanHold(TimespecOf(ClockTime() + offset))) {
-        SetLastError(EINVAL);
+    if (!ClockCanHold(ClockTime() + offset))
         return {TClockRefusal::TimeOutOfRange, {}};
-    }
     if (state.changeDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(state.changeDelayMs));
     if (state.duringChange)
         std::exchange(state.duringChange, nullptr)();
     const TUtcTime from = ClockTime();
-    if (state.refusal != TClockRefusal::None) {
-        SetLastError(EPERM);
+    if (state.refusal != TClockRefusal::None)
         return {state.refusal, state.refusalDetail};
-    }
     // A running clock keeps running from the time set, as the real one does.
     if (state.followReal)
         state.realOffset += offset;
@@ -111,7 +101,6 @@ TClockChangeResult StepClock(std::chrono::nanoseconds offset, const TClockChange
     ++state.changes;
     state.readsUntilThrow = state.failingReadAfterChange;
     state.failingReadAfterChange = 0;
-    SetLastError(0);
     return {};
 }
 

@@ -5,7 +5,7 @@
 // it before every test.
 #pragma once
 
-#include "Platform/System/ClockChange.h"
+#include "Platform/System/ClockSeam.h"
 #include "Platform/System/DateTime.h"
 #include "Platform/System/UtcTime.h"
 

@@ -1,5 +1,6 @@
 #include "FakeTimeZone.h"
 
+#include "Platform/System/ClockSeam.h"
 #include "Platform/System/LastError.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // before every test.
 #pragma once
 
-#include "Platform/System/TimeZone.h"
+#include "Platform/System/ClockSeam.h"
 
 namespace FakeTimeZone {
 

@@ -1,6 +1,7 @@
 // The real time-zone reader against the C library's own reading, in zones with and without
 // daylight saving, in both of its states.
 #include "Platform/Clock/LinuxTimeZone.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -3,7 +3,7 @@
 // clock to its own present reading, so that even a wrongly granted change would move nothing.
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/LastError.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 
 #include <QDBusConnection>
 

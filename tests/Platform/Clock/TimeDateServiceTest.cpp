@@ -7,9 +7,8 @@
 #include "Platform/Clock/TimeDateService.h"
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/DateTime.h"
-#include "Platform/System/LocalTime.h"
+#include "Platform/System/ClockSeam.h"
 #include "Platform/System/TimeZone.h"
-#include "Platform/System/UtcTimespec.h"
 
 #include <QFileInfo>
 
@@ -74,7 +73,8 @@ TEST_F(TimeDateServiceTest, AsksOnceRelativeAndNeverInteractivelyWithTheOffsetTa
     EXPECT_FALSE(calls[0][2].toBool()) << "no password prompt";
 
     TIME_ZONE_INFORMATION zone{};
-    const qint64 target = Microseconds(UtcTimespecOf(wanted, *ZoneBiasMinutes(GetTimeZoneInformation(&zone), zone)));
+    const TUtcTime instant = UtcTimeOfLocal(SystemTimeToDateTime(wanted), *ZoneBiasMinutes(GetTimeZoneInformation(&zone), zone)).value();
+    const qint64 target = Microseconds(TimespecOf(instant));
     const qint64 offset = calls[0][0].toLongLong();
     // The clock was read between `before` and `after`, so the offset lies between these.
     EXPECT_GE(offset, target - after);
