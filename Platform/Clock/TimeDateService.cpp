@@ -7,7 +7,6 @@
 
 #include <systemd/sd-bus.h>
 
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -115,18 +114,19 @@ TWaitEnd Drive(sd_bus* bus, Clock::time_point deadline, const TAbortSignal* abor
             error = -events;
             return TWaitEnd::Broken;
         }
-        auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        // The connection's own time-out may come first.
+        Clock::time_point until = deadline;
         std::uint64_t busDeadlineUs = 0;  // CLOCK_MONOTONIC, as steady_clock is here
-        if (sd_bus_get_timeout(bus, &busDeadlineUs) >= 0 && busDeadlineUs != UINT64_MAX) {
-            const auto nowUs = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
-            const auto busWaitMs = busDeadlineUs > static_cast<std::uint64_t>(nowUs)
-                ? static_cast<long long>((busDeadlineUs - static_cast<std::uint64_t>(nowUs) + 999) / 1000)
-                : 0LL;
-            waitMs = std::min<long long>(waitMs, busWaitMs);
+        if (sd_bus_get_timeout(bus, &busDeadlineUs) >= 0 && busDeadlineUs != UINT64_MAX)
+            until = std::min(until, Clock::time_point{std::chrono::microseconds{busDeadlineUs}});
+        pollfd wait{sd_bus_get_fd(bus), static_cast<short>(events), 0};
+        int ready = 0;
+        try {
+            ready = PollUntil({&wait, 1}, until, abort);
+        } catch (const EAbort&) {
+            return TWaitEnd::Aborted;
         }
-        pollfd waits[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0},
-                           {AbortHandleOf(abort), POLLIN, 0}};
-        if (poll(waits, 2, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
+        if (ready < 0) {
             error = errno;
             return TWaitEnd::Broken;
         }

@@ -83,16 +83,7 @@ TIdConnection ConnectFirst(const std::vector<TIdPeer>& peers, TIdDeadline deadli
         std::vector<pollfd> waits;
         for (const TAttempt& attempt : pending.List())
             waits.push_back({attempt.Handle, POLLOUT, 0});
-        waits.push_back({AbortHandleOf(abort), POLLIN, 0});
-        const TIdDeadline until = next < peers.size() ? std::min(deadline, nextStart) : deadline;
-        const int ready = poll(waits.data(), waits.size(), MillisecondsUntil(until));
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EIdSocketError(errno, SysErrorMessage(static_cast<DWORD>(errno)));
-        }
-        if (waits.back().revents != 0)
-            throw EAbort();
+        PollSockets(waits, next < peers.size() ? std::min(deadline, nextStart) : deadline, abort);
         // Back to front, so that a failed attempt's removal leaves the indices still to look at.
         for (std::size_t i = pending.List().size(); i-- > 0;) {
             if (waits[i].revents == 0)

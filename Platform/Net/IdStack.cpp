@@ -1,13 +1,13 @@
 #include "Platform/Net/IdStack.h"
 
 #include "Platform/Net/IdException.h"
+#include "Platform/Net/SocketWait.h"
 #include "Platform/System/AbortSignal.h"
 #include "Platform/System/LastError.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -125,23 +125,6 @@ struct PendingLookup {
     AddrInfoList list{nullptr, &freeaddrinfo};
 };
 
-// Waits until the lookup is done or `abort` is raised.
-void AwaitLookup(const PendingLookup& lookup, const TAbortSignal* abort)
-{
-    pollfd waits[2] = {{lookup.done, POLLIN, 0}, {AbortHandleOf(abort), POLLIN, 0}};
-    for (;;) {
-        const int ready = poll(waits, 2, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            throw EIdSocketError(errno, SysErrorMessage(static_cast<DWORD>(errno)));
-        if (waits[1].revents != 0)
-            throw EAbort();
-        if (waits[0].revents != 0)
-            return;
-    }
-}
-
 }  // namespace
 
 std::vector<TIdPeer> TIdStack::Resolve(const QString& host, const TAbortSignal* abort)
@@ -159,7 +142,7 @@ std::vector<TIdPeer> TIdStack::Resolve(const QString& host, const TAbortSignal* 
     if (lookup->done < 0)
         throw EIdSocketError(errno, SysErrorMessage(static_cast<DWORD>(errno)));
     std::thread([lookup] { lookup->Run(); }).detach();
-    AwaitLookup(*lookup, abort);
+    WaitForSocket(lookup->done, POLLIN, TIdDeadline::max(), abort);  // the lookup is done
 
     const std::lock_guard guard(lookup->lock);
     if (lookup->code != 0)

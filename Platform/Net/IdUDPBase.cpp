@@ -2,7 +2,6 @@
 
 #include "Platform/Net/AttemptOrder.h"
 #include "Platform/Net/IdException.h"
-#include "Platform/Net/IdStack.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/SocketWait.h"
 #include "Platform/System/AbortSignal.h"
@@ -19,7 +18,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <span>
 
 namespace {
 
@@ -125,16 +123,9 @@ bool TIdUDPBase::ExchangeWith(const std::vector<TIdPeer>& addresses, TIdRequeste
         if (now >= deadline)
             return false;
 
-        pollfd waits[3] = {{socket4_, POLLIN, 0}, {socket6_, POLLIN, 0}, {AbortHandleOf(abort_), POLLIN, 0}};
-        const TIdDeadline until = sending ? std::min(deadline, nextSend) : deadline;
-        if (poll(waits, 3, until == TIdDeadline::max() ? -1 : MillisecondsUntil(until)) < 0) {
-            if (errno == EINTR)
-                continue;
-            throw SocketError(errno);
-        }
-        if (waits[2].revents != 0)
-            throw EAbort();
-        for (const pollfd& wait : std::span(waits, 2)) {
+        pollfd waits[2] = {{socket4_, POLLIN, 0}, {socket6_, POLLIN, 0}};
+        PollSockets(waits, sending ? std::min(deadline, nextSend) : deadline, abort_);
+        for (const pollfd& wait : waits) {
             if (wait.revents != 0 && Deliver(wait.fd, asked, requester, buffer))
                 return true;
         }

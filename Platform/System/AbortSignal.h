@@ -6,7 +6,11 @@
 
 #include "Platform/System/Exception.h"
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
+#include <span>
 
 // Raised by a wait that ended because its thread's abort signal was raised.
 class EAbort : public Exception {
@@ -34,11 +38,13 @@ private:
     std::atomic<bool> raised_{false};
 };
 
-// The descriptor to poll for `signal`, which may be none: -1 then, which poll skips.
-inline int AbortHandleOf(const TAbortSignal* signal)
-{
-    return signal != nullptr ? signal->Handle() : -1;
-}
-
 // Throws EAbort when `signal` (which may be none) is raised.
 void CheckAbort(const TAbortSignal* signal);
+
+using TSteadyDeadline = std::chrono::steady_clock::time_point;
+
+// The one wait of the program's blocking work (sockets, the name lookup, the system bus): polls
+// `waits` beside `abort` (which may be none), through interruptions by signals, until one of them
+// is ready or `deadline` passes (max(): no end). Returns how many of `waits` are ready, 0 at the
+// deadline, or -1 with errno when poll fails. Throws EAbort once `abort` is raised.
+int PollUntil(std::span<pollfd> waits, TSteadyDeadline deadline, const TAbortSignal* abort);
