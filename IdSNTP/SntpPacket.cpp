@@ -2,24 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::uint32_t ReadBigEndian32(const SntpPacket& packet, std::size_t offset)
-{
-    return std::uint32_t{packet[offset]} << 24 | std::uint32_t{packet[offset + 1]} << 16
-        | std::uint32_t{packet[offset + 2]} << 8 | std::uint32_t{packet[offset + 3]};
-}
-
-void WriteBigEndian32(SntpPacket& packet, std::size_t offset, std::uint32_t value)
-{
-    packet[offset] = static_cast<std::uint8_t>(value >> 24);
-    packet[offset + 1] = static_cast<std::uint8_t>(value >> 16);
-    packet[offset + 2] = static_cast<std::uint8_t>(value >> 8);
-    packet[offset + 3] = static_cast<std::uint8_t>(value);
-}
-
-}  // namespace
-
 SntpPacket BuildSntpRequest(TNtpTimestamp transmit)
 {
     SntpPacket request{};
@@ -30,13 +12,13 @@ SntpPacket BuildSntpRequest(TNtpTimestamp transmit)
 
 TNtpTimestamp ReadTimestamp(const SntpPacket& packet, std::size_t offset)
 {
-    return {ReadBigEndian32(packet, offset), ReadBigEndian32(packet, offset + 4)};
+    return {ReadUint32(packet, offset), ReadUint32(packet, offset + 4)};
 }
 
 void WriteTimestamp(SntpPacket& packet, std::size_t offset, TNtpTimestamp timestamp)
 {
-    WriteBigEndian32(packet, offset, timestamp.Seconds);
-    WriteBigEndian32(packet, offset + 4, timestamp.Fraction);
+    WriteUint32(packet, offset, timestamp.Seconds);
+    WriteUint32(packet, offset + 4, timestamp.Fraction);
 }
 
 TExchangeOutcome JudgeSntpReply(const SntpPacket& reply)
@@ -68,8 +50,8 @@ TTimeExchange ReadSntpReply(const SntpPacket& reply, TUtcTime originate, TUtcTim
 
 TServerClock ReadServerClock(const SntpPacket& reply)
 {
-    return {static_cast<std::int8_t>(reply[SntpField::Precision]), ReadBigEndian32(reply, SntpField::RootDelay),
-            ReadBigEndian32(reply, SntpField::RootDispersion)};
+    return {static_cast<std::int8_t>(reply[SntpField::Precision]), ReadUint32(reply, SntpField::RootDelay),
+            ReadUint32(reply, SntpField::RootDispersion)};
 }
 
 std::string KissCode(const SntpPacket& reply)
@@ -101,7 +83,7 @@ bool AnswersRequest(const SntpPacket& reply, const SntpPacket& request)
         == ReadTimestamp(request, SntpField::TransmitTimestamp);
 }
 
-TSntpDatagram ClassifySntpDatagram(const std::vector<std::uint8_t>& datagram, const SntpPacket& request,
+TSntpDatagram ClassifySntpDatagram(const TIdBytes& datagram, const SntpPacket& request,
                                    SntpPacket& reply)
 {
     if (datagram.size() < SntpPacketSize)

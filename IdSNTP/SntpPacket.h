@@ -4,6 +4,7 @@
 #include "IdSNTP/ClockOffset.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "IdSNTP/TimeExchange.h"
+#include "Platform/Net/IdBytes.h"
 
 #include <array>
 #include <cstddef>
@@ -68,5 +69,5 @@ enum class TSntpDatagram {
     NotOurs,   // 48 bytes answering another request: dropped, the wait goes on
     Reply,     // the reply to this request, copied to `reply`
 };
-TSntpDatagram ClassifySntpDatagram(const std::vector<std::uint8_t>& datagram, const SntpPacket& request,
+TSntpDatagram ClassifySntpDatagram(const TIdBytes& datagram, const SntpPacket& request,
                                    SntpPacket& reply);

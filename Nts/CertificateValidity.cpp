@@ -8,11 +8,11 @@ namespace {
 // One DER element: its tag and its contents.
 struct TElement {
     std::uint8_t Tag;
-    TNtsByteSpan Contents;
+    TIdByteSpan Contents;
     std::size_t End;  // the offset after it
 };
 
-std::optional<TElement> ReadElement(TNtsByteSpan bytes, std::size_t offset)
+std::optional<TElement> ReadElement(TIdByteSpan bytes, std::size_t offset)
 {
     if (offset > bytes.size() || bytes.size() - offset < 2)
         return std::nullopt;
@@ -91,7 +91,7 @@ std::optional<std::int64_t> ReadTime(const TElement& element)
 
 }  // namespace
 
-std::optional<TCertificateValidity> ReadCertificateValidity(TNtsByteSpan der)
+std::optional<TCertificateValidity> ReadCertificateValidity(TIdByteSpan der)
 {
     const auto certificate = ReadElement(der, 0);
     if (!certificate || certificate->Tag != Sequence)
@@ -100,7 +100,7 @@ std::optional<TCertificateValidity> ReadCertificateValidity(TNtsByteSpan der)
     if (!tbs || tbs->Tag != Sequence)
         return std::nullopt;
     // version (optional), serialNumber, signature, issuer, then validity.
-    const TNtsByteSpan fields = tbs->Contents;
+    const TIdByteSpan fields = tbs->Contents;
     std::size_t offset = 0;
     auto field = ReadElement(fields, offset);
     if (field && field->Tag == ExplicitVersion)

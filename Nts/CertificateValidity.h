@@ -4,7 +4,7 @@
 // (a 32-bit one in a 32-bit library).
 #pragma once
 
-#include "Nts/NtsBytes.h"
+#include "Platform/Net/IdBytes.h"
 #include "Platform/System/UtcTime.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct TCertificateValidity {
 
 // Nullopt when the bytes are no certificate, or its validity is not UTCTime or GeneralizedTime in
 // the form RFC 5280 requires (seconds, "Z").
-std::optional<TCertificateValidity> ReadCertificateValidity(TNtsByteSpan der);
+std::optional<TCertificateValidity> ReadCertificateValidity(TIdByteSpan der);
 
 // Where this clock lies against the periods of a verified path, the rules in the order they are
 // applied (the first that holds decides):

@@ -7,7 +7,7 @@
 #include "Nts/NtsKeyExchange.h"
 #include "Nts/NtsPacket.h"
 #include "Platform/System/ClockSeam.h"
-#include "Platform/System/RandomBytes.h"
+#include "Platform/Net/RandomBytes.h"
 
 #include <QString>
 
@@ -50,7 +50,7 @@ bool Answered(TExchangeOutcome outcome)
 class TNtsRequests : public TIdRequester {
 public:
     struct TSent {
-        TNtsBytes UniqueId;
+        TIdBytes UniqueId;
         SntpPacket Header;
         TUtcTime Originate;
     };
@@ -62,14 +62,14 @@ public:
     {
         if (session_.Cookies.empty())
             return std::nullopt;
-        const TNtsBytes uniqueId = RandomBytes(NtsUniqueIdSize);
+        const TIdBytes uniqueId = RandomBytes(NtsUniqueIdSize);
         // A random transmit time: the server echoes it, and it tells an observer nothing of our clock.
-        const TNtsBytes transmitBytes = RandomBytes(8);
+        const TIdBytes transmitBytes = RandomBytes(8);
         const TNtpTimestamp transmit{ReadUint32(transmitBytes, 0), ReadUint32(transmitBytes, 4)};
         // Each cookie once: a second use would let an observer link the two requests.
-        const TNtsBytes cookie = std::move(session_.Cookies.front());
+        const TIdBytes cookie = std::move(session_.Cookies.front());
         session_.Cookies.erase(session_.Cookies.begin());
-        TNtsBytes request = BuildNtsRequest(transmit, uniqueId, cookie, RandomBytes(NtsNonceSize), *session_.ClientToServer,
+        TIdBytes request = BuildNtsRequest(transmit, uniqueId, cookie, RandomBytes(NtsNonceSize), *session_.ClientToServer,
                                             NtsPlaceholderCount(session_.Cookies.size(), cookie.size()));
         sent_.push_back({uniqueId, NtsRequestHeader(request), ReadUtcClock()});
         return request;
@@ -185,7 +185,7 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session)
     const TNtsReply& reply = requests.Reply();
     TTimeExchange exchange = ReadSntpReply(reply.Header, sent->Originate, requests.Received());
     exchange.Server = session.Host.toStdString();
-    for (const TNtsBytes& fresh : reply.Cookies) {
+    for (const TIdBytes& fresh : reply.Cookies) {
         if (session.Cookies.size() < NtsMaxCookies)
             session.Cookies.push_back(fresh);
     }

@@ -1,48 +1,39 @@
 #include "Nts/NtsKeRecords.h"
 
 #include "Nts/NtsPacket.h"
+#include "Nts/NtsServerAddress.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr std::size_t RecordHeaderSize = 4;
-constexpr std::size_t MaxServerNameSize = 255;
 
-void AppendRecord(TNtsBytes& bytes, std::uint16_t type, TNtsByteSpan body)
+void AppendRecord(TIdBytes& bytes, std::uint16_t type, TIdByteSpan body)
 {
     AppendUint16(bytes, type);
     AppendUint16(bytes, static_cast<std::uint16_t>(body.size()));
     Append(bytes, body);
 }
 
-// A host name or an address, as the Server record carries it: letters, digits, dots, hyphens and
-// the colons of an IPv6 address. Anything else is no name a resolver should be handed.
-bool IsServerName(TNtsByteSpan body)
-{
-    return !body.empty() && body.size() <= MaxServerNameSize && std::all_of(body.begin(), body.end(), [](std::uint8_t c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
-    });
-}
-
 }  // namespace
 
-TNtsBytes BuildNtsKeRequest()
+TIdBytes BuildNtsKeRequest()
 {
-    TNtsBytes request;
-    TNtsBytes protocols;
+    TIdBytes request;
+    TIdBytes protocols;
     AppendUint16(protocols, NtsKe::NtpV4);
     AppendRecord(request, NtsKe::CriticalBit | NtsKe::NextProtocol, protocols);
-    TNtsBytes algorithms;
+    TIdBytes algorithms;
     AppendUint16(algorithms, NtsKe::AesSivCmac256);
     AppendRecord(request, NtsKe::CriticalBit | NtsKe::AeadAlgorithm, algorithms);
     AppendRecord(request, NtsKe::CriticalBit | NtsKe::EndOfMessage, {});
     return request;
 }
 
-TNtsBytes NtsExporterContext(TNtsKeyDirection direction)
+TIdBytes NtsExporterContext(TNtsKeyDirection direction)
 {
-    TNtsBytes context;
+    TIdBytes context;
     AppendUint16(context, NtsKe::NtpV4);
     AppendUint16(context, NtsKe::AesSivCmac256);
     context.push_back(static_cast<std::uint8_t>(direction));
@@ -56,7 +47,7 @@ TNtsKeOutcome TNtsKeReader::Fail(TNtsKeOutcome outcome)
     return outcome;
 }
 
-TNtsKeOutcome TNtsKeReader::Feed(TNtsByteSpan bytes)
+TNtsKeOutcome TNtsKeReader::Feed(TIdByteSpan bytes)
 {
     if (response_.Outcome != TNtsKeOutcome::Incomplete)
         return response_.Outcome;
@@ -70,7 +61,7 @@ TNtsKeOutcome TNtsKeReader::Feed(TNtsByteSpan bytes)
             return Fail(TNtsKeOutcome::Malformed);
         if (pending_.size() - offset - RecordHeaderSize < length)
             break;
-        const TNtsByteSpan body = TNtsByteSpan(pending_).subspan(offset + RecordHeaderSize, length);
+        const TIdByteSpan body = TIdByteSpan(pending_).subspan(offset + RecordHeaderSize, length);
         offset += RecordHeaderSize + length;
         consumed_ += RecordHeaderSize + length;
         if (const TNtsKeOutcome outcome = Read(typeWord, body); outcome != TNtsKeOutcome::Incomplete)
@@ -82,7 +73,7 @@ TNtsKeOutcome TNtsKeReader::Feed(TNtsByteSpan bytes)
     return response_.Outcome;
 }
 
-TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
+TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TIdByteSpan body)
 {
     switch (typeWord & ~NtsKe::CriticalBit) {
     case NtsKe::EndOfMessage:
@@ -108,7 +99,8 @@ TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
             response_.Cookies.emplace_back(body.begin(), body.end());
         return TNtsKeOutcome::Incomplete;
     case NtsKe::Server:
-        if (serverSeen_ || !IsServerName(body))
+        // A host name or an address: anything else is no name a resolver should be handed.
+        if (serverSeen_ || !IsHostText({reinterpret_cast<const char*>(body.data()), body.size()}, true))
             return Fail(TNtsKeOutcome::Malformed);
         serverSeen_ = true;
         response_.Server.assign(body.begin(), body.end());
@@ -141,7 +133,7 @@ TNtsKeOutcome TNtsKeReader::Read(std::uint16_t typeWord, TNtsByteSpan body)
     return TNtsKeOutcome::Agreed;
 }
 
-TNtsKeOutcome TNtsKeReader::Choose(std::optional<TNtsKeChoice>& choice, TNtsByteSpan body)
+TNtsKeOutcome TNtsKeReader::Choose(std::optional<TNtsKeChoice>& choice, TIdByteSpan body)
 {
     // Once only, and one value or none.
     if (choice || (!body.empty() && body.size() != 2))

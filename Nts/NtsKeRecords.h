@@ -3,7 +3,7 @@
 // critical, a 16-bit body length and the body.
 #pragma once
 
-#include "Nts/NtsBytes.h"
+#include "Platform/Net/IdBytes.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,12 +37,12 @@ inline constexpr std::size_t MaxCookieSize = 1024;
 }  // namespace NtsKe
 
 // NTPv4 with AES-SIV-CMAC-256, both critical, then the end of the message.
-TNtsBytes BuildNtsKeRequest();
+TIdBytes BuildNtsKeRequest();
 
 // The exporter's context for one direction's key (RFC 8915, 5.1): the protocol, the algorithm and
 // 0 for the client-to-server key, 1 for the server-to-client key.
 enum class TNtsKeyDirection : std::uint8_t { ClientToServer = 0, ServerToClient = 1 };
-TNtsBytes NtsExporterContext(TNtsKeyDirection direction);
+TIdBytes NtsExporterContext(TNtsKeyDirection direction);
 
 enum class TNtsKeOutcome {
     Incomplete,         // no End of Message yet: more bytes are needed
@@ -58,7 +58,7 @@ enum class TNtsKeOutcome {
 struct TNtsKeResponse {
     TNtsKeOutcome Outcome = TNtsKeOutcome::Incomplete;
     std::uint16_t ErrorCode = 0;   // ServerError's code
-    std::vector<TNtsBytes> Cookies;  // the first NtsMaxCookies of those the server sent
+    std::vector<TIdBytes> Cookies;  // the first NtsMaxCookies of those the server sent
     std::string Server;            // the time server the response names; empty for the key-exchange host
     std::optional<std::uint16_t> Port;  // the time server's port; none for 123
 };
@@ -74,18 +74,18 @@ struct TNtsKeChoice {
 class TNtsKeReader {
 public:
     // Adds the bytes that arrived next; returns the outcome so far.
-    TNtsKeOutcome Feed(TNtsByteSpan bytes);
+    TNtsKeOutcome Feed(TIdByteSpan bytes);
     // The response so far: nothing but its outcome until that is decided.
     TNtsKeResponse Response() const;
 
 private:
     // Reads one whole record; its outcome, Incomplete while the response goes on.
-    TNtsKeOutcome Read(std::uint16_t typeWord, TNtsByteSpan body);
+    TNtsKeOutcome Read(std::uint16_t typeWord, TIdByteSpan body);
     TNtsKeOutcome Fail(TNtsKeOutcome outcome);
-    TNtsKeOutcome Choose(std::optional<TNtsKeChoice>& choice, TNtsByteSpan body);
+    TNtsKeOutcome Choose(std::optional<TNtsKeChoice>& choice, TIdByteSpan body);
 
     TNtsKeResponse response_;
-    TNtsBytes pending_;          // the start of a record not yet whole
+    TIdBytes pending_;          // the start of a record not yet whole
     std::size_t consumed_ = 0;   // the bytes of the whole records read
     std::optional<TNtsKeChoice> protocol_;
     std::optional<TNtsKeChoice> algorithm_;

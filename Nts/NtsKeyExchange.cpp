@@ -11,12 +11,12 @@ namespace {
 
 class TSivKey : public TNtsAead {
 public:
-    explicit TSivKey(TNtsByteSpan key) : cipher_(key) {}
-    TNtsBytes Seal(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan plaintext) const override
+    explicit TSivKey(TIdByteSpan key) : cipher_(key) {}
+    TIdBytes Seal(TIdByteSpan nonce, TIdByteSpan associated, TIdByteSpan plaintext) const override
     {
         return cipher_.Seal(nonce, associated, plaintext);
     }
-    std::optional<TNtsBytes> Open(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan ciphertext) const override
+    std::optional<TIdBytes> Open(TIdByteSpan nonce, TIdByteSpan associated, TIdByteSpan ciphertext) const override
     {
         return cipher_.Open(nonce, associated, ciphertext);
     }
@@ -46,7 +46,7 @@ TNtsKeResponse ExchangeNtsKeRecords(TTlsClient& tls, TIdDeadline deadline)
     TNtsKeReader reader;
     TNtsKeOutcome outcome = TNtsKeOutcome::Incomplete;
     while (outcome == TNtsKeOutcome::Incomplete) {
-        const std::vector<std::uint8_t> more = tls.Receive(deadline);
+        const TIdBytes more = tls.Receive(deadline);
         if (more.empty())
             break;
         outcome = reader.Feed(more);
@@ -68,7 +68,7 @@ TNtsKeyExchangeResult ExchangeNtsKeys(const std::vector<TIdPeer>& peers, const T
         if (!check.Trusted)
             return Failed(TExchangeOutcome::CertificateRejected, check.Problem);
         TNtsSession session;
-        for (const std::vector<std::uint8_t>& der : check.Path) {
+        for (const TIdBytes& der : check.Path) {
             const std::optional<TCertificateValidity> period = ReadCertificateValidity(der);
             if (!period)
                 return Failed(TExchangeOutcome::CertificateRejected, "a certificate's validity cannot be read");

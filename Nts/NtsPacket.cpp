@@ -11,7 +11,7 @@ std::size_t Padded(std::size_t length)
     return (length + 3) / 4 * 4;
 }
 
-void AppendField(TNtsBytes& bytes, std::uint16_t type, TNtsByteSpan body)
+void AppendField(TIdBytes& bytes, std::uint16_t type, TIdByteSpan body)
 {
     AppendUint16(bytes, type);
     AppendUint16(bytes, static_cast<std::uint16_t>(FieldHeaderSize + Padded(body.size())));
@@ -19,41 +19,27 @@ void AppendField(TNtsBytes& bytes, std::uint16_t type, TNtsByteSpan body)
     bytes.resize(bytes.size() + Padded(body.size()) - body.size(), 0);
 }
 
+constexpr std::size_t MinExtensionFieldSize = 16;
+
 // One extension field of a datagram: where it starts, its type and its body (padding included).
 struct TField {
     std::size_t Offset;
     std::uint16_t Type;
-    TNtsByteSpan Body;
+    TIdByteSpan Body;
 };
 
-// The extension fields after the header, or nullopt when the bytes after it are not whole fields
-// (RFC 7822: each a multiple of four bytes, at least 16). A legacy MAC after the fields is no part
-// of an NTS reply.
-std::optional<std::vector<TField>> SplitFields(TNtsByteSpan bytes, std::size_t offset)
+// The fields from `offset` on, or nullopt when the bytes there are not whole fields: each a multiple
+// of four bytes, at least `shortest`. A datagram's extension fields are at least 16 (RFC 7822; a
+// legacy MAC after them is no part of an NTS reply); the encrypted ones inside an authenticator may
+// be as short as their header.
+std::optional<std::vector<TField>> SplitFields(TIdByteSpan bytes, std::size_t offset, std::size_t shortest)
 {
     std::vector<TField> fields;
     while (offset < bytes.size()) {
         if (bytes.size() - offset < FieldHeaderSize)
             return std::nullopt;
         const std::size_t length = ReadUint16(bytes, offset + 2);
-        if (length < 16 || length % 4 != 0 || length > bytes.size() - offset)
-            return std::nullopt;
-        fields.push_back({offset, ReadUint16(bytes, offset), bytes.subspan(offset + FieldHeaderSize, length - FieldHeaderSize)});
-        offset += length;
-    }
-    return fields;
-}
-
-// The encrypted fields inside an authenticator hold no header and may be shorter than 16 bytes.
-std::optional<std::vector<TField>> SplitInnerFields(TNtsByteSpan bytes)
-{
-    std::vector<TField> fields;
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        if (bytes.size() - offset < FieldHeaderSize)
-            return std::nullopt;
-        const std::size_t length = ReadUint16(bytes, offset + 2);
-        if (length < FieldHeaderSize || length % 4 != 0 || length > bytes.size() - offset)
+        if (length < shortest || length % 4 != 0 || length > bytes.size() - offset)
             return std::nullopt;
         fields.push_back({offset, ReadUint16(bytes, offset), bytes.subspan(offset + FieldHeaderSize, length - FieldHeaderSize)});
         offset += length;
@@ -63,10 +49,10 @@ std::optional<std::vector<TField>> SplitInnerFields(TNtsByteSpan bytes)
 
 // The authenticator's body: the nonce and the ciphertext, each padded to four bytes, then padding.
 struct TAuthenticator {
-    TNtsByteSpan Nonce;
-    TNtsByteSpan Ciphertext;
+    TIdByteSpan Nonce;
+    TIdByteSpan Ciphertext;
 };
-std::optional<TAuthenticator> ReadAuthenticator(TNtsByteSpan body)
+std::optional<TAuthenticator> ReadAuthenticator(TIdByteSpan body)
 {
     if (body.size() < 4)
         return std::nullopt;
@@ -77,28 +63,28 @@ std::optional<TAuthenticator> ReadAuthenticator(TNtsByteSpan body)
     return TAuthenticator{body.subspan(4, nonceLength), body.subspan(4 + Padded(nonceLength), ciphertextLength)};
 }
 
-bool SameBytes(TNtsByteSpan a, TNtsByteSpan b)
+bool SameBytes(TIdByteSpan a, TIdByteSpan b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace
 
-TNtsBytes BuildNtsRequest(TNtpTimestamp transmit, TNtsByteSpan uniqueId, TNtsByteSpan cookie, TNtsByteSpan nonce,
+TIdBytes BuildNtsRequest(TNtpTimestamp transmit, TIdByteSpan uniqueId, TIdByteSpan cookie, TIdByteSpan nonce,
                           const TNtsAead& clientToServer, std::size_t placeholders)
 {
     SntpPacket header = BuildSntpRequest(transmit);
     header[SntpField::LeapVersionMode] = NtpV4ClientHeader;
-    TNtsBytes request(header.begin(), header.end());
+    TIdBytes request(header.begin(), header.end());
     AppendField(request, NtsField::UniqueIdentifier, uniqueId);
     AppendField(request, NtsField::Cookie, cookie);
     // As long as the cookie, so that the reply is no larger than the request (RFC 8915, 5.7).
-    const TNtsBytes placeholder(cookie.size(), 0);
+    const TIdBytes placeholder(cookie.size(), 0);
     for (std::size_t i = 0; i < placeholders; ++i)
         AppendField(request, NtsField::CookiePlaceholder, placeholder);
 
-    const TNtsBytes ciphertext = clientToServer.Seal(nonce, request, {});
-    TNtsBytes body;
+    const TIdBytes ciphertext = clientToServer.Seal(nonce, request, {});
+    TIdBytes body;
     AppendUint16(body, static_cast<std::uint16_t>(nonce.size()));
     AppendUint16(body, static_cast<std::uint16_t>(ciphertext.size()));
     Append(body, nonce);
@@ -120,14 +106,14 @@ std::size_t NtsPlaceholderCount(std::size_t cookiesHeld, std::size_t cookieSize)
     return std::min(wanted, room);
 }
 
-SntpPacket NtsRequestHeader(TNtsByteSpan request)
+SntpPacket NtsRequestHeader(TIdByteSpan request)
 {
     SntpPacket header{};
     std::copy_n(request.begin(), std::min(request.size(), SntpPacketSize), header.begin());
     return header;
 }
 
-TNtsReply ReadNtsReply(TNtsByteSpan datagram, const SntpPacket& requestHeader, TNtsByteSpan uniqueId,
+TNtsReply ReadNtsReply(TIdByteSpan datagram, const SntpPacket& requestHeader, TIdByteSpan uniqueId,
                        const TNtsAead& serverToClient)
 {
     TNtsReply reply;
@@ -137,7 +123,7 @@ TNtsReply ReadNtsReply(TNtsByteSpan datagram, const SntpPacket& requestHeader, T
     std::copy_n(datagram.begin(), SntpPacketSize, header.begin());
     if (!AnswersRequest(header, requestHeader))
         return reply;
-    const std::optional<std::vector<TField>> fields = SplitFields(datagram, SntpPacketSize);
+    const std::optional<std::vector<TField>> fields = SplitFields(datagram, SntpPacketSize, MinExtensionFieldSize);
     if (!fields)
         return reply;
 
@@ -159,12 +145,12 @@ TNtsReply ReadNtsReply(TNtsByteSpan datagram, const SntpPacket& requestHeader, T
     const std::optional<TAuthenticator> sealed = ReadAuthenticator(authenticator->Body);
     if (!sealed)
         return reply;
-    const std::optional<TNtsBytes> plaintext
+    const std::optional<TIdBytes> plaintext
         = serverToClient.Open(sealed->Nonce, datagram.first(authenticator->Offset), sealed->Ciphertext);
     if (!plaintext)
         return reply;
     reply.Kind = TNtsReplyKind::Authentic;
-    if (const auto inner = SplitInnerFields(*plaintext)) {
+    if (const auto inner = SplitFields(*plaintext, 0, FieldHeaderSize)) {
         for (const TField& field : *inner) {
             if (field.Type == NtsField::Cookie)
                 reply.Cookies.emplace_back(field.Body.begin(), field.Body.end());

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "IdSNTP/SntpPacket.h"
-#include "Nts/NtsBytes.h"
+#include "Platform/Net/IdBytes.h"
 
 #include <optional>
 
@@ -28,15 +28,15 @@ inline constexpr std::uint8_t NtpV4ClientHeader = 0x23;
 class TNtsAead {
 public:
     virtual ~TNtsAead() = default;
-    virtual TNtsBytes Seal(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan plaintext) const = 0;
-    virtual std::optional<TNtsBytes> Open(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan ciphertext) const = 0;
+    virtual TIdBytes Seal(TIdByteSpan nonce, TIdByteSpan associated, TIdByteSpan plaintext) const = 0;
+    virtual std::optional<TIdBytes> Open(TIdByteSpan nonce, TIdByteSpan associated, TIdByteSpan ciphertext) const = 0;
 };
 
 // The request: the NTPv4 client header with `transmit`, then the identifier, the cookie,
 // `placeholders` Cookie Placeholders of the cookie's size (each asks the server for one more
 // cookie, RFC 8915 5.7) and the authenticator over them with `nonce` (nothing encrypted), sealed
 // with the client-to-server key.
-TNtsBytes BuildNtsRequest(TNtpTimestamp transmit, TNtsByteSpan uniqueId, TNtsByteSpan cookie, TNtsByteSpan nonce,
+TIdBytes BuildNtsRequest(TNtpTimestamp transmit, TIdByteSpan uniqueId, TIdByteSpan cookie, TIdByteSpan nonce,
                           const TNtsAead& clientToServer, std::size_t placeholders = 0);
 
 // A client keeps at most this many cookies (RFC 8915, 5.7).
@@ -49,7 +49,7 @@ inline constexpr std::size_t NtsMaxRequestSize = 1232;
 std::size_t NtsPlaceholderCount(std::size_t cookiesHeld, std::size_t cookieSize);
 
 // The request's first 48 bytes: what a reply's Originate Timestamp must echo.
-SntpPacket NtsRequestHeader(TNtsByteSpan request);
+SntpPacket NtsRequestHeader(TIdByteSpan request);
 
 // What a datagram from the time server is to the request with `uniqueId` and `requestHeader`.
 enum class TNtsReplyKind {
@@ -63,10 +63,10 @@ enum class TNtsReplyKind {
 struct TNtsReply {
     TNtsReplyKind Kind = TNtsReplyKind::NotOurs;
     SntpPacket Header{};             // for every kind but NotOurs
-    std::vector<TNtsBytes> Cookies;  // the new cookies the authentic reply carried, encrypted
+    std::vector<TIdBytes> Cookies;  // the new cookies the authentic reply carried, encrypted
 };
 
 // Reads a datagram with the server-to-client key. Only the header and the fields before the
 // authenticator are authenticated; fields after it are not read.
-TNtsReply ReadNtsReply(TNtsByteSpan datagram, const SntpPacket& requestHeader, TNtsByteSpan uniqueId,
+TNtsReply ReadNtsReply(TIdByteSpan datagram, const SntpPacket& requestHeader, TIdByteSpan uniqueId,
                        const TNtsAead& serverToClient);

@@ -2,24 +2,11 @@
 
 #include "Nts/NtsKeRecords.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Scheme = QStringLiteral("nts://");
-
-// Letters, digits, dots and hyphens (an IDN in its ASCII form), and in brackets the colons of an
-// IPv6 address and the percent sign of its zone: nothing that could be read as another part.
-bool IsHostText(const QString& host, bool bracketed)
-{
-    if (host.isEmpty() || host.size() > 255)
-        return false;
-    for (const QChar c : host) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
-            || c == u'-';
-        if (!plain && !(bracketed && (c == u':' || c == u'%')))
-            return false;
-    }
-    return true;
-}
 
 std::optional<int> PortOf(const QString& text)
 {
@@ -34,6 +21,16 @@ std::optional<int> PortOf(const QString& text)
 }
 
 }  // namespace
+
+bool IsHostText(std::string_view host, bool mayBeIpv6)
+{
+    if (host.empty() || host.size() > 255)
+        return false;
+    return std::all_of(host.begin(), host.end(), [mayBeIpv6](char c) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        return plain || (mayBeIpv6 && (c == ':' || c == '%'));
+    });
+}
 
 bool IsNtsServer(const QString& entry)
 {
@@ -59,7 +56,7 @@ std::optional<TNtsServerAddress> ParseNtsServer(const QString& entry)
         address.Host = colon < 0 ? rest : rest.left(colon);
         after = colon < 0 ? QString() : rest.mid(colon);
     }
-    if (!IsHostText(address.Host, bracketed))
+    if (!IsHostText(address.Host.toStdString(), bracketed))
         return std::nullopt;
     if (!after.isEmpty()) {
         if (!after.startsWith(u':'))

@@ -7,12 +7,18 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 struct TNtsServerAddress {
     QString Host;  // a name or an address, without brackets
     int Port = 0;
     bool operator==(const TNtsServerAddress&) const = default;
 };
+
+// Whether `host` may be handed to the resolver as a server's name or address: 1 to 255 letters,
+// digits, dots and hyphens (an IDN in its ASCII form), and for an IPv6 address its colons and the
+// percent sign of its zone. Nothing that could be read as another part of an entry or a command.
+bool IsHostText(std::string_view host, bool mayBeIpv6);
 
 // True when the entry starts with "nts://", in any case.
 bool IsNtsServer(const QString& entry);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Nts/CertificateValidity.h"
-#include "Nts/NtsBytes.h"
+#include "Platform/Net/IdBytes.h"
 #include "Nts/NtsPacket.h"
 #include "Nts/NtsServerAddress.h"
 #include "Platform/Net/IdPeer.h"
@@ -23,7 +23,7 @@
 struct TNtsSession {
     std::unique_ptr<TNtsAead> ClientToServer;
     std::unique_ptr<TNtsAead> ServerToClient;
-    std::vector<TNtsBytes> Cookies;
+    std::vector<TIdBytes> Cookies;
     QString Host;    // the time server the key exchange named, or the key-exchange host
     int Port = 123;  // NTP's port, unless the key exchange named another
     // Where the key exchange named no time server: the address it connected to, with Port (RFC

@@ -20,14 +20,14 @@ void Check(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const TNtsByteSpan bytes(data, size);
+    const TIdByteSpan bytes(data, size);
     TNtsKeReader whole;
     whole.Feed(bytes);
     const TNtsKeResponse response = whole.Response();
     // Cookies come only with an agreement, at most eight, and none is empty or longer than the cap.
     Check((response.Outcome == TNtsKeOutcome::Agreed) == !response.Cookies.empty());
     Check(response.Cookies.size() <= NtsMaxCookies);
-    for (const TNtsBytes& cookie : response.Cookies)
+    for (const TIdBytes& cookie : response.Cookies)
         Check(!cookie.empty() && cookie.size() <= NtsKe::MaxCookieSize);
     Check(!response.Port || *response.Port != 0);
 

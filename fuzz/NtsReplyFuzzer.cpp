@@ -18,24 +18,24 @@ void Check(bool condition)
 
 class ZeroTagAead : public TNtsAead {
 public:
-    TNtsBytes Seal(TNtsByteSpan, TNtsByteSpan, TNtsByteSpan plaintext) const override
+    TIdBytes Seal(TIdByteSpan, TIdByteSpan, TIdByteSpan plaintext) const override
     {
-        TNtsBytes sealed(16, 0);
+        TIdBytes sealed(16, 0);
         Append(sealed, plaintext);
         return sealed;
     }
-    std::optional<TNtsBytes> Open(TNtsByteSpan, TNtsByteSpan, TNtsByteSpan ciphertext) const override
+    std::optional<TIdBytes> Open(TIdByteSpan, TIdByteSpan, TIdByteSpan ciphertext) const override
     {
         if (ciphertext.size() < 16 || !std::all_of(ciphertext.begin(), ciphertext.begin() + 16, [](std::uint8_t b) { return b == 0; }))
             return std::nullopt;
-        return TNtsBytes(ciphertext.begin() + 16, ciphertext.end());
+        return TIdBytes(ciphertext.begin() + 16, ciphertext.end());
     }
 };
 
 const ZeroTagAead Aead;
-const TNtsBytes UniqueId(NtsUniqueIdSize, 0x42);
+const TIdBytes UniqueId(NtsUniqueIdSize, 0x42);
 const SntpPacket Request = NtsRequestHeader(BuildNtsRequest({0xE9AB1234, 0x12345678}, UniqueId, {{1, 2, 3, 4}},
-                                                            TNtsBytes(NtsNonceSize, 7), Aead));
+                                                            TIdBytes(NtsNonceSize, 7), Aead));
 
 }  // namespace
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 2048)
         return 0;
-    const TNtsReply reply = ReadNtsReply(TNtsByteSpan(data, size), Request, UniqueId, Aead);
+    const TNtsReply reply = ReadNtsReply(TIdByteSpan(data, size), Request, UniqueId, Aead);
     if (reply.Kind == TNtsReplyKind::NotOurs)
         return 0;
     // Whatever it is, it answers our request and carries our identifier.
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(AnswersRequest(reply.Header, Request));
     Check(std::search(data + SntpPacketSize, data + size, UniqueId.begin(), UniqueId.end()) != data + size);
     Check(reply.Kind == TNtsReplyKind::Authentic || reply.Cookies.empty());
-    for (const TNtsBytes& cookie : reply.Cookies)
+    for (const TIdBytes& cookie : reply.Cookies)
         Check(cookie.size() < size);
     return 0;
 }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 100)
         return 0;
-    const std::vector<std::uint8_t> datagram(data, data + size);
+    const TIdBytes datagram(data, data + size);
     SntpPacket reply{};
     const TSntpDatagram kind = ClassifySntpDatagram(datagram, Request, reply);
     Check((kind == TSntpDatagram::TooShort) == (size < SntpPacketSize));

@@ -13,7 +13,7 @@ gnutls_aead_cipher_hd_t Handle(void* handle)
 
 }  // namespace
 
-TAesSivCmac256::TAesSivCmac256(std::span<const std::uint8_t> key)
+TAesSivCmac256::TAesSivCmac256(TIdByteSpan key)
 {
     // A caller's mistake, not a missing library.
     if (key.size() != KeySize)
@@ -34,13 +34,13 @@ TAesSivCmac256::~TAesSivCmac256()
         TGnuTls::Get().gnutls_aead_cipher_deinit(Handle(handle_));
 }
 
-std::vector<std::uint8_t> TAesSivCmac256::Seal(std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
-                                               std::span<const std::uint8_t> plaintext) const
+TIdBytes TAesSivCmac256::Seal(TIdByteSpan nonce, TIdByteSpan associated,
+                                               TIdByteSpan plaintext) const
 {
     // The cipher asserts a nonce (the process would abort); every seal of ours has one.
     if (nonce.empty())
         throw EIdException("AES-SIV-CMAC-256 needs a nonce");
-    std::vector<std::uint8_t> sealed(plaintext.size() + TagSize);
+    TIdBytes sealed(plaintext.size() + TagSize);
     std::size_t size = sealed.size();
     const int result = TGnuTls::Get().gnutls_aead_cipher_encrypt(Handle(handle_), nonce.data(), nonce.size(),
                                                                  associated.data(), associated.size(), TagSize,
@@ -51,13 +51,13 @@ std::vector<std::uint8_t> TAesSivCmac256::Seal(std::span<const std::uint8_t> non
     return sealed;
 }
 
-std::optional<std::vector<std::uint8_t>> TAesSivCmac256::Open(std::span<const std::uint8_t> nonce,
-                                                              std::span<const std::uint8_t> associated,
-                                                              std::span<const std::uint8_t> ciphertext) const
+std::optional<TIdBytes> TAesSivCmac256::Open(TIdByteSpan nonce,
+                                                              TIdByteSpan associated,
+                                                              TIdByteSpan ciphertext) const
 {
     if (ciphertext.size() < TagSize || nonce.empty())
         return std::nullopt;
-    std::vector<std::uint8_t> plaintext(ciphertext.size());
+    TIdBytes plaintext(ciphertext.size());
     std::size_t size = plaintext.size();
     const int result = TGnuTls::Get().gnutls_aead_cipher_decrypt(Handle(handle_), nonce.data(), nonce.size(),
                                                                  associated.data(), associated.size(), TagSize,

@@ -2,6 +2,8 @@
 // synthetic IV before the ciphertext, as NTS carries it.
 #pragma once
 
+#include "Platform/Net/IdBytes.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,18 +16,18 @@ public:
 
     // Throws std::invalid_argument for a key of another size, and ETlsUnavailable when GnuTLS cannot
     // be loaded or has no AES-SIV.
-    explicit TAesSivCmac256(std::span<const std::uint8_t> key);
+    explicit TAesSivCmac256(TIdByteSpan key);
     ~TAesSivCmac256();
     TAesSivCmac256(const TAesSivCmac256&) = delete;
     TAesSivCmac256& operator=(const TAesSivCmac256&) = delete;
 
     // Throws EIdException for an empty nonce.
-    std::vector<std::uint8_t> Seal(std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
-                                   std::span<const std::uint8_t> plaintext) const;
+    TIdBytes Seal(TIdByteSpan nonce, TIdByteSpan associated,
+                                   TIdByteSpan plaintext) const;
     // Nullopt when the ciphertext does not authenticate (or there is no nonce).
-    std::optional<std::vector<std::uint8_t>> Open(std::span<const std::uint8_t> nonce,
-                                                  std::span<const std::uint8_t> associated,
-                                                  std::span<const std::uint8_t> ciphertext) const;
+    std::optional<TIdBytes> Open(TIdByteSpan nonce,
+                                                  TIdByteSpan associated,
+                                                  TIdByteSpan ciphertext) const;
 
 private:
     void* handle_ = nullptr;  // gnutls_aead_cipher_hd_t

@@ -7,6 +7,7 @@
 #include "Platform/Net/SocketWait.h"
 #include "Platform/System/AbortSignal.h"
 #include "Platform/System/UtcTime.h"
+#include "Platform/Net/IdBytes.h"
 
 #include <QObject>
 
@@ -14,8 +15,6 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-using TIdBytes = std::vector<std::uint8_t>;
 
 // A datagram an exchange received from an address it asked.
 struct TIdDatagram {

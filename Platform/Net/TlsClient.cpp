@@ -77,19 +77,19 @@ TCertificate Import(const TGnuTls& tls, const gnutls_datum_t& der)
     return owned;
 }
 
-std::vector<std::uint8_t> ExportDer(const TGnuTls& tls, gnutls_x509_crt_t certificate)
+TIdBytes ExportDer(const TGnuTls& tls, gnutls_x509_crt_t certificate)
 {
     std::size_t size = 0;
     if (tls.gnutls_x509_crt_export(certificate, GNUTLS_X509_FMT_DER, nullptr, &size) != GNUTLS_E_SHORT_MEMORY_BUFFER)
         return {};
-    std::vector<std::uint8_t> der(size);
+    TIdBytes der(size);
     if (tls.gnutls_x509_crt_export(certificate, GNUTLS_X509_FMT_DER, der.data(), &size) < 0)
         return {};
     der.resize(size);
     return der;
 }
 
-std::vector<std::uint8_t> Bytes(const gnutls_datum_t& datum)
+TIdBytes Bytes(const gnutls_datum_t& datum)
 {
     return {datum.data, datum.data + datum.size};
 }
@@ -285,7 +285,7 @@ TTlsPeerCheck TTlsClient::CheckPeer() const
     }
     // The anchor whose dates are judged is the one that signed the path: a trust store may hold
     // two authorities of one name.
-    std::vector<std::uint8_t> anchorDer = ExportDer(tls, anchor.get());
+    TIdBytes anchorDer = ExportDer(tls, anchor.get());
     const bool anchorSent = anchorDer == Bytes(sent[path.back()]);
     if (status == 0 && !anchorSent) {
         gnutls_x509_crt_t signer = anchor.get();
@@ -307,7 +307,7 @@ TTlsPeerCheck TTlsClient::CheckPeer() const
     return check;
 }
 
-void TTlsClient::ExportKey(std::string_view label, std::span<const std::uint8_t> context, std::span<std::uint8_t> key) const
+void TTlsClient::ExportKey(std::string_view label, TIdByteSpan context, std::span<std::uint8_t> key) const
 {
     const int result = TGnuTls::Get().gnutls_prf_rfc5705(session_, label.size(), label.data(), context.size(),
                                                          reinterpret_cast<const char*>(context.data()), key.size(),
@@ -316,7 +316,7 @@ void TTlsClient::ExportKey(std::string_view label, std::span<const std::uint8_t>
         throw ETlsError(TTlsFailure::HandshakeFailed, ErrorText(result));
 }
 
-void TTlsClient::Send(std::span<const std::uint8_t> bytes, TIdDeadline deadline)
+void TTlsClient::Send(TIdByteSpan bytes, TIdDeadline deadline)
 {
     const TGnuTls& tls = TGnuTls::Get();
     while (!bytes.empty()) {
@@ -334,10 +334,10 @@ void TTlsClient::Send(std::span<const std::uint8_t> bytes, TIdDeadline deadline)
     }
 }
 
-std::vector<std::uint8_t> TTlsClient::Receive(TIdDeadline deadline)
+TIdBytes TTlsClient::Receive(TIdDeadline deadline)
 {
     const TGnuTls& tls = TGnuTls::Get();
-    std::vector<std::uint8_t> buffer(4096);
+    TIdBytes buffer(4096);
     for (;;) {
         // Checked before each record, not only when none is waiting: a server that sends without
         // end is bounded too.

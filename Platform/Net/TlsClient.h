@@ -12,6 +12,7 @@
 #include "Platform/Net/IdPeer.h"
 #include "Platform/Net/SocketWait.h"
 #include "Platform/System/AbortSignal.h"
+#include "Platform/Net/IdBytes.h"
 
 #include <cstdint>
 #include <span>
@@ -48,7 +49,7 @@ struct TTlsPeerCheck {
     std::string Problem;  // what was wrong, when not trusted
     // DER of that path, the server's own certificate first and the trust anchor last; empty unless
     // trusted. Whatever else the server sent is not in it and counts for nothing.
-    std::vector<std::vector<std::uint8_t>> Path;
+    std::vector<TIdBytes> Path;
 };
 
 class TTlsClient {
@@ -71,13 +72,13 @@ public:
 
     // RFC 5705 keying material from the session, written into `key` (its whole size), which the
     // caller keeps and wipes.
-    void ExportKey(std::string_view label, std::span<const std::uint8_t> context, std::span<std::uint8_t> key) const;
+    void ExportKey(std::string_view label, TIdByteSpan context, std::span<std::uint8_t> key) const;
 
     // Throws ETlsError, EAbort.
-    void Send(std::span<const std::uint8_t> bytes, TIdDeadline deadline);
+    void Send(TIdByteSpan bytes, TIdDeadline deadline);
     // Some bytes, or none once the server has closed the stream. Throws ETlsError at the deadline
     // and EAbort once the abort signal is raised, even while records keep arriving.
-    std::vector<std::uint8_t> Receive(TIdDeadline deadline);
+    TIdBytes Receive(TIdDeadline deadline);
 
 private:
     // Waits for the socket in the direction the session's last call needs; false at the deadline.

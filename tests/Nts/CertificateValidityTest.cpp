@@ -9,9 +9,9 @@
 
 namespace {
 
-TNtsBytes Element(std::uint8_t tag, const TNtsBytes& contents)
+TIdBytes Element(std::uint8_t tag, const TIdBytes& contents)
 {
-    TNtsBytes bytes{tag};
+    TIdBytes bytes{tag};
     const std::size_t n = contents.size();
     if (n < 0x80) {
         bytes.push_back(static_cast<std::uint8_t>(n));
@@ -24,15 +24,15 @@ TNtsBytes Element(std::uint8_t tag, const TNtsBytes& contents)
     return bytes;
 }
 
-TNtsBytes Text(const std::string& text)
+TIdBytes Text(const std::string& text)
 {
     return {text.begin(), text.end()};
 }
 
-TNtsBytes Concat(std::initializer_list<TNtsBytes> parts)
+TIdBytes Concat(std::initializer_list<TIdBytes> parts)
 {
-    TNtsBytes bytes;
-    for (const TNtsBytes& part : parts)
+    TIdBytes bytes;
+    for (const TIdBytes& part : parts)
         Append(bytes, part);
     return bytes;
 }
@@ -43,12 +43,12 @@ constexpr std::uint8_t Generalized = 0x18;
 
 // A certificate whose fields before the validity are stand-ins of the right kinds; `version`
 // adds the explicit version field, and a long issuer needs the long length form.
-TNtsBytes Certificate(const TNtsBytes& notBefore, const TNtsBytes& notAfter, bool version = true, std::size_t issuerSize = 20)
+TIdBytes Certificate(const TIdBytes& notBefore, const TIdBytes& notAfter, bool version = true, std::size_t issuerSize = 20)
 {
-    const TNtsBytes tbs = Concat({version ? Element(0xA0, Element(0x02, {2})) : TNtsBytes{},
+    const TIdBytes tbs = Concat({version ? Element(0xA0, Element(0x02, {2})) : TIdBytes{},
                                   Element(0x02, {0x01, 0x23}),                       // serial number
                                   Element(Seq, Element(0x06, {0x2A, 0x86, 0x48})),   // signature algorithm
-                                  Element(Seq, TNtsBytes(issuerSize, 0x31)),         // issuer
+                                  Element(Seq, TIdBytes(issuerSize, 0x31)),         // issuer
                                   Element(Seq, Concat({notBefore, notAfter})),       // validity
                                   Element(Seq, {})});                                // subject
     return Element(Seq, Concat({Element(Seq, tbs), Element(Seq, {}), Element(0x03, {0})}));
@@ -56,7 +56,7 @@ TNtsBytes Certificate(const TNtsBytes& notBefore, const TNtsBytes& notAfter, boo
 
 struct ValidityCase {
     const char* name;
-    TNtsBytes der;
+    TIdBytes der;
     std::optional<TCertificateValidity> validity;
 };
 
@@ -93,9 +93,9 @@ TEST(CertificateValidityTest, EachTimeFormReadsAsSecondsSince1970)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadCertificateValidity(c.der), c.validity);
     }
-    const TNtsBytes whole = Certificate(utc("700101000000Z"), utc("700101000001Z"));
+    const TIdBytes whole = Certificate(utc("700101000000Z"), utc("700101000001Z"));
     for (std::size_t size = 0; size < whole.size(); ++size)
-        EXPECT_EQ(ReadCertificateValidity(TNtsByteSpan(whole).first(size)), std::nullopt) << "cut at " << size;
+        EXPECT_EQ(ReadCertificateValidity(TIdByteSpan(whole).first(size)), std::nullopt) << "cut at " << size;
 }
 
 TEST(CertificateValidityTest, BothEndsAreInside)

@@ -12,31 +12,31 @@
 namespace {
 
 // One record: type (with its critical bit), then the body's bytes.
-TNtsBytes Record(std::uint16_t type, const TNtsBytes& body)
+TIdBytes Record(std::uint16_t type, const TIdBytes& body)
 {
-    TNtsBytes bytes;
+    TIdBytes bytes;
     AppendUint16(bytes, type);
     AppendUint16(bytes, static_cast<std::uint16_t>(body.size()));
     Append(bytes, body);
     return bytes;
 }
 
-TNtsBytes Join(std::initializer_list<TNtsBytes> records)
+TIdBytes Join(std::initializer_list<TIdBytes> records)
 {
-    TNtsBytes bytes;
-    for (const TNtsBytes& record : records)
+    TIdBytes bytes;
+    for (const TIdBytes& record : records)
         Append(bytes, record);
     return bytes;
 }
 
 constexpr std::uint16_t C = NtsKe::CriticalBit;
-const TNtsBytes Ntp = Record(C | NtsKe::NextProtocol, {0, 0});
-const TNtsBytes Siv = Record(NtsKe::AeadAlgorithm, {0, 15});
-const TNtsBytes Cookie = Record(NtsKe::NewCookie, {1, 2, 3, 4});
-const TNtsBytes End = Record(C | NtsKe::EndOfMessage, {});
+const TIdBytes Ntp = Record(C | NtsKe::NextProtocol, {0, 0});
+const TIdBytes Siv = Record(NtsKe::AeadAlgorithm, {0, 15});
+const TIdBytes Cookie = Record(NtsKe::NewCookie, {1, 2, 3, 4});
+const TIdBytes End = Record(C | NtsKe::EndOfMessage, {});
 
 // A response read in one piece, as far as the bytes go.
-TNtsKeResponse ReadResponse(TNtsByteSpan bytes)
+TNtsKeResponse ReadResponse(TIdByteSpan bytes)
 {
     TNtsKeReader reader;
     reader.Feed(bytes);
@@ -45,23 +45,23 @@ TNtsKeResponse ReadResponse(TNtsByteSpan bytes)
 
 TEST(NtsKeRecordsTest, TheRequestAsksForNtpV4WithAesSivCmac256)
 {
-    const TNtsBytes expected = {0x80, 0x01, 0x00, 0x02, 0x00, 0x00,   // next protocol, critical: NTPv4
+    const TIdBytes expected = {0x80, 0x01, 0x00, 0x02, 0x00, 0x00,   // next protocol, critical: NTPv4
                                 0x80, 0x04, 0x00, 0x02, 0x00, 0x0F,   // AEAD, critical: 15
                                 0x80, 0x00, 0x00, 0x00};              // end of message
     EXPECT_EQ(BuildNtsKeRequest(), expected);
-    EXPECT_EQ(NtsExporterContext(TNtsKeyDirection::ClientToServer), (TNtsBytes{0, 0, 0, 15, 0}));
-    EXPECT_EQ(NtsExporterContext(TNtsKeyDirection::ServerToClient), (TNtsBytes{0, 0, 0, 15, 1}));
+    EXPECT_EQ(NtsExporterContext(TNtsKeyDirection::ClientToServer), (TIdBytes{0, 0, 0, 15, 0}));
+    EXPECT_EQ(NtsExporterContext(TNtsKeyDirection::ServerToClient), (TIdBytes{0, 0, 0, 15, 1}));
 }
 
 TEST(NtsKeRecordsTest, AnAgreedResponseGivesItsCookiesServerAndPort)
 {
-    const TNtsBytes bytes = Join({Ntp, Siv, Record(NtsKe::Server, {'t', 'i', 'm', 'e', '.', 'e', 'x'}),
+    const TIdBytes bytes = Join({Ntp, Siv, Record(NtsKe::Server, {'t', 'i', 'm', 'e', '.', 'e', 'x'}),
                                   Record(NtsKe::Port, {0x01, 0x7B}), Cookie, Record(NtsKe::NewCookie, {9}),
                                   Record(NtsKe::Warning, {0, 1}), Record(0x4000, {7}), End,
                                   Record(C | 0x4000, {})});  // after the end: not read
     const TNtsKeResponse response = ReadResponse(bytes);
     ASSERT_EQ(response.Outcome, TNtsKeOutcome::Agreed);
-    EXPECT_EQ(response.Cookies, (std::vector<TNtsBytes>{{1, 2, 3, 4}, {9}}));
+    EXPECT_EQ(response.Cookies, (std::vector<TIdBytes>{{1, 2, 3, 4}, {9}}));
     EXPECT_EQ(response.Server, "time.ex");
     EXPECT_EQ(response.Port, 379);
 
@@ -74,26 +74,26 @@ TEST(NtsKeRecordsTest, AnAgreedResponseGivesItsCookiesServerAndPort)
 // A client keeps at most eight cookies, whatever the server sends: the first eight.
 TEST(NtsKeRecordsTest, AtMostEightCookiesAreKept)
 {
-    TNtsBytes bytes = Join({Ntp, Siv});
+    TIdBytes bytes = Join({Ntp, Siv});
     for (std::uint8_t i = 0; i < 20; ++i)
         Append(bytes, Record(NtsKe::NewCookie, {i}));
     Append(bytes, End);
     const TNtsKeResponse response = ReadResponse(bytes);
     ASSERT_EQ(response.Outcome, TNtsKeOutcome::Agreed);
     ASSERT_EQ(response.Cookies.size(), 8u);
-    EXPECT_EQ(response.Cookies.front(), TNtsBytes{0});
-    EXPECT_EQ(response.Cookies.back(), TNtsBytes{7});
+    EXPECT_EQ(response.Cookies.front(), TIdBytes{0});
+    EXPECT_EQ(response.Cookies.back(), TIdBytes{7});
 }
 
 TEST(NtsKeRecordsTest, AResponseIsReadOnlyOnceItHasEnded)
 {
-    const TNtsBytes whole = Join({Ntp, Siv, Cookie, End});
+    const TIdBytes whole = Join({Ntp, Siv, Cookie, End});
     for (std::size_t size = 0; size < whole.size(); ++size) {
-        const TNtsKeResponse partial = ReadResponse(TNtsByteSpan(whole).first(size));
+        const TNtsKeResponse partial = ReadResponse(TIdByteSpan(whole).first(size));
         EXPECT_EQ(partial.Outcome, TNtsKeOutcome::Incomplete) << size;
         EXPECT_TRUE(partial.Cookies.empty()) << size;
     }
-    TNtsBytes unknown;
+    TIdBytes unknown;
     while (unknown.size() < NtsKe::MaxResponseSize)
         Append(unknown, Record(0x4000, {}));
     EXPECT_EQ(ReadResponse(unknown).Outcome, TNtsKeOutcome::Malformed) << "never ends within the limit";
@@ -103,19 +103,19 @@ TEST(NtsKeRecordsTest, AResponseIsReadOnlyOnceItHasEnded)
 // cookie of 1024 bytes is still taken.
 TEST(NtsKeRecordsTest, AResponseReadsTheSameInAnyPieces)
 {
-    const TNtsBytes big = Record(NtsKe::NewCookie, TNtsBytes(NtsKe::MaxCookieSize, 7));
-    const TNtsBytes responses[] = {
+    const TIdBytes big = Record(NtsKe::NewCookie, TIdBytes(NtsKe::MaxCookieSize, 7));
+    const TIdBytes responses[] = {
         Join({Ntp, Siv, Record(NtsKe::Server, {'t', '.', 'e'}), Record(NtsKe::Port, {0x01, 0x7B}), Cookie, big, End}),
         Join({Ntp, Siv, Cookie, Record(C | NtsKe::Error, {0, 2}), End}),
         Join({Ntp, Siv, Record(NtsKe::Port, {0, 0}), Cookie, End}),
     };
-    for (const TNtsBytes& whole : responses) {
+    for (const TIdBytes& whole : responses) {
         const TNtsKeResponse expected = ReadResponse(whole);
         ASSERT_NE(expected.Outcome, TNtsKeOutcome::Incomplete);
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{5}, std::size_t{1000}}) {
             TNtsKeReader reader;
             for (std::size_t at = 0; at < whole.size(); at += piece)
-                reader.Feed(TNtsByteSpan(whole).subspan(at, std::min(piece, whole.size() - at)));
+                reader.Feed(TIdByteSpan(whole).subspan(at, std::min(piece, whole.size() - at)));
             const TNtsKeResponse response = reader.Response();
             EXPECT_EQ(response.Outcome, expected.Outcome) << piece;
             EXPECT_EQ(response.Cookies, expected.Cookies) << piece;
@@ -129,7 +129,7 @@ TEST(NtsKeRecordsTest, AResponseReadsTheSameInAnyPieces)
 
 struct ResponseCase {
     const char* name;
-    TNtsBytes bytes;
+    TIdBytes bytes;
     TNtsKeOutcome outcome;
     std::uint16_t errorCode = 0;
 };
@@ -161,7 +161,7 @@ TEST(NtsKeRecordsTest, EachFaultOfAResponseHasItsOutcome)
         {"an end with a body", Join({Ntp, Siv, Cookie, Record(C | NtsKe::EndOfMessage, {0})}), O::Malformed},
         {"a short error record", Join({Record(C | NtsKe::Error, {1}), End}), O::Malformed},
         {"port 0", Join({Ntp, Siv, Cookie, Record(NtsKe::Port, {0, 0}), End}), O::Malformed},
-        {"a cookie of 1025 bytes", Join({Ntp, Siv, Record(NtsKe::NewCookie, TNtsBytes(1025, 7)), End}), O::Malformed},
+        {"a cookie of 1025 bytes", Join({Ntp, Siv, Record(NtsKe::NewCookie, TIdBytes(1025, 7)), End}), O::Malformed},
     };
     for (const ResponseCase& c : cases) {
         SCOPED_TRACE(c.name);

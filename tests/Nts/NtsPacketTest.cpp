@@ -17,32 +17,32 @@ class SumAead : public TNtsAead {
 public:
     explicit SumAead(std::uint8_t key) : key_(key) {}
 
-    TNtsBytes Seal(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan plaintext) const override
+    TIdBytes Seal(TIdByteSpan nonce, TIdByteSpan associated, TIdByteSpan plaintext) const override
     {
-        TNtsBytes sealed = Tag(nonce, associated, plaintext);
+        TIdBytes sealed = Tag(nonce, associated, plaintext);
         for (const std::uint8_t b : plaintext)
             sealed.push_back(static_cast<std::uint8_t>(b + key_));
         return sealed;
     }
-    std::optional<TNtsBytes> Open(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan ciphertext) const override
+    std::optional<TIdBytes> Open(TIdByteSpan nonce, TIdByteSpan associated, TIdByteSpan ciphertext) const override
     {
         if (ciphertext.size() < 16)
             return std::nullopt;
-        TNtsBytes plaintext;
+        TIdBytes plaintext;
         for (const std::uint8_t b : ciphertext.subspan(16))
             plaintext.push_back(static_cast<std::uint8_t>(b - key_));
-        const TNtsBytes tag = Tag(nonce, associated, plaintext);
+        const TIdBytes tag = Tag(nonce, associated, plaintext);
         if (!std::equal(tag.begin(), tag.end(), ciphertext.begin()))
             return std::nullopt;
         return plaintext;
     }
 
 private:
-    TNtsBytes Tag(TNtsByteSpan nonce, TNtsByteSpan associated, TNtsByteSpan plaintext) const
+    TIdBytes Tag(TIdByteSpan nonce, TIdByteSpan associated, TIdByteSpan plaintext) const
     {
-        TNtsBytes tag(16, key_);
+        TIdBytes tag(16, key_);
         std::size_t i = 0;
-        for (const TNtsByteSpan part : {nonce, associated, plaintext})
+        for (const TIdByteSpan part : {nonce, associated, plaintext})
             for (const std::uint8_t b : part)
             {
                 tag[i % 16] = static_cast<std::uint8_t>(tag[i % 16] * 31 + b);
@@ -56,17 +56,17 @@ private:
 const SumAead ClientKey(0x11);
 const SumAead ServerKey(0x22);
 const TNtpTimestamp Transmit{0xE9A1B2C3, 0x12345678};
-const TNtsBytes UniqueId = [] {
-    TNtsBytes id(NtsUniqueIdSize);
+const TIdBytes UniqueId = [] {
+    TIdBytes id(NtsUniqueIdSize);
     std::iota(id.begin(), id.end(), std::uint8_t{0xA0});
     return id;
 }();
-const TNtsBytes Nonce(NtsNonceSize, 0x5A);
+const TIdBytes Nonce(NtsNonceSize, 0x5A);
 
-TNtsBytes Field(std::uint16_t type, TNtsBytes body)
+TIdBytes Field(std::uint16_t type, TIdBytes body)
 {
     body.resize((body.size() + 3) / 4 * 4, 0);
-    TNtsBytes field;
+    TIdBytes field;
     AppendUint16(field, type);
     AppendUint16(field, static_cast<std::uint16_t>(4 + body.size()));
     Append(field, body);
@@ -79,13 +79,13 @@ struct ReplyParts {
     std::uint8_t stratum = 1;
     std::array<std::uint8_t, 4> reference = {'N', 'T', 'S', ' '};
     TNtpTimestamp origin = Transmit;
-    TNtsBytes before = Field(NtsField::UniqueIdentifier, UniqueId);
-    TNtsBytes inner = Field(NtsField::Cookie, {1, 2, 3, 4, 5});
+    TIdBytes before = Field(NtsField::UniqueIdentifier, UniqueId);
+    TIdBytes inner = Field(NtsField::Cookie, {1, 2, 3, 4, 5});
     bool sealed = true;
-    TNtsBytes after;
+    TIdBytes after;
 };
 
-TNtsBytes Reply(const ReplyParts& parts, const TNtsAead& key = ServerKey)
+TIdBytes Reply(const ReplyParts& parts, const TNtsAead& key = ServerKey)
 {
     SntpPacket header{};
     header[SntpField::LeapVersionMode] = 0x24;  // version 4, server
@@ -93,11 +93,11 @@ TNtsBytes Reply(const ReplyParts& parts, const TNtsAead& key = ServerKey)
     std::copy(parts.reference.begin(), parts.reference.end(), header.begin() + SntpField::ReferenceId);
     WriteTimestamp(header, SntpField::OriginateTimestamp, parts.origin);
     WriteTimestamp(header, SntpField::TransmitTimestamp, {0xE9A1B2C4, 0});
-    TNtsBytes reply(header.begin(), header.end());
+    TIdBytes reply(header.begin(), header.end());
     Append(reply, parts.before);
     if (parts.sealed) {
-        const TNtsBytes ciphertext = key.Seal(Nonce, reply, parts.inner);
-        TNtsBytes body;
+        const TIdBytes ciphertext = key.Seal(Nonce, reply, parts.inner);
+        TIdBytes body;
         AppendUint16(body, static_cast<std::uint16_t>(Nonce.size()));
         AppendUint16(body, static_cast<std::uint16_t>(ciphertext.size()));
         Append(body, Nonce);
@@ -112,26 +112,26 @@ const SntpPacket RequestHeader = NtsRequestHeader(BuildNtsRequest(Transmit, Uniq
 
 TEST(NtsPacketTest, TheRequestIsTheHeaderTheIdentifierTheCookieAndTheAuthenticator)
 {
-    const TNtsBytes cookie(100, 0xC0);
-    const TNtsBytes request = BuildNtsRequest(Transmit, UniqueId, cookie, Nonce, ClientKey);
+    const TIdBytes cookie(100, 0xC0);
+    const TIdBytes request = BuildNtsRequest(Transmit, UniqueId, cookie, Nonce, ClientKey);
     ASSERT_EQ(request.size(), 48u + 36 + 104 + 40);
     EXPECT_EQ(request[0], 0x23) << "NTPv4, client";
     EXPECT_TRUE(std::all_of(request.begin() + 1, request.begin() + 40, [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(ReadTimestamp(NtsRequestHeader(request), SntpField::TransmitTimestamp), Transmit);
 
-    const TNtsBytes identifier(request.begin() + 48, request.begin() + 84);
+    const TIdBytes identifier(request.begin() + 48, request.begin() + 84);
     EXPECT_EQ(identifier, Field(NtsField::UniqueIdentifier, UniqueId));
-    const TNtsBytes cookieField(request.begin() + 84, request.begin() + 188);
+    const TIdBytes cookieField(request.begin() + 84, request.begin() + 188);
     EXPECT_EQ(cookieField, Field(NtsField::Cookie, cookie));
 
     // 0404, length 40; nonce length 16, ciphertext length 16 (the tag over nothing); nonce; tag.
-    const TNtsBytes authenticator(request.begin() + 188, request.end());
-    EXPECT_EQ(TNtsBytes(authenticator.begin(), authenticator.begin() + 8), (TNtsBytes{0x04, 0x04, 0, 40, 0, 16, 0, 16}));
-    EXPECT_EQ(TNtsBytes(authenticator.begin() + 8, authenticator.begin() + 24), Nonce);
-    EXPECT_EQ(TNtsBytes(authenticator.begin() + 24, authenticator.end()),
-              ClientKey.Seal(Nonce, TNtsByteSpan(request).first(188), {})) << "sealed over the header and both fields";
+    const TIdBytes authenticator(request.begin() + 188, request.end());
+    EXPECT_EQ(TIdBytes(authenticator.begin(), authenticator.begin() + 8), (TIdBytes{0x04, 0x04, 0, 40, 0, 16, 0, 16}));
+    EXPECT_EQ(TIdBytes(authenticator.begin() + 8, authenticator.begin() + 24), Nonce);
+    EXPECT_EQ(TIdBytes(authenticator.begin() + 24, authenticator.end()),
+              ClientKey.Seal(Nonce, TIdByteSpan(request).first(188), {})) << "sealed over the header and both fields";
 
-    const TNtsBytes oddCookie(5, 1);
+    const TIdBytes oddCookie(5, 1);
     EXPECT_EQ(BuildNtsRequest(Transmit, UniqueId, oddCookie, Nonce, ClientKey).size(), 48u + 36 + 12 + 40) << "padded";
 }
 
@@ -149,7 +149,7 @@ TEST(NtsPacketTest, PlaceholdersRefillThePoolWithinOneSmallDatagram)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NtsPlaceholderCount(c.held, c.cookieSize), c.placeholders) << c.held << " held, " << c.cookieSize << " bytes";
-        const TNtsBytes request = BuildNtsRequest(Transmit, UniqueId, TNtsBytes(c.cookieSize, 1), Nonce, ClientKey, c.placeholders);
+        const TIdBytes request = BuildNtsRequest(Transmit, UniqueId, TIdBytes(c.cookieSize, 1), Nonce, ClientKey, c.placeholders);
         EXPECT_LE(request.size(), NtsMaxRequestSize);
     }
 }
@@ -157,12 +157,12 @@ TEST(NtsPacketTest, PlaceholdersRefillThePoolWithinOneSmallDatagram)
 // Placeholders as long as the cookie, after it and inside what the authenticator covers.
 TEST(NtsPacketTest, PlaceholdersAskForMoreCookies)
 {
-    const TNtsBytes cookie(100, 0xC0);
-    const TNtsBytes request = BuildNtsRequest(Transmit, UniqueId, cookie, Nonce, ClientKey, 2);
+    const TIdBytes cookie(100, 0xC0);
+    const TIdBytes request = BuildNtsRequest(Transmit, UniqueId, cookie, Nonce, ClientKey, 2);
     ASSERT_EQ(request.size(), 48u + 36 + 104 + 2 * 104 + 40);
     for (std::size_t at : {188u, 292u})
-        EXPECT_EQ(TNtsBytes(request.begin() + at, request.begin() + at + 104), Field(NtsField::CookiePlaceholder, TNtsBytes(100, 0)));
-    EXPECT_EQ(TNtsBytes(request.end() - 16, request.end()), ClientKey.Seal(Nonce, TNtsByteSpan(request).first(396), {}));
+        EXPECT_EQ(TIdBytes(request.begin() + at, request.begin() + at + 104), Field(NtsField::CookiePlaceholder, TIdBytes(100, 0)));
+    EXPECT_EQ(TIdBytes(request.end() - 16, request.end()), ClientKey.Seal(Nonce, TIdByteSpan(request).first(396), {}));
 }
 
 TEST(NtsPacketTest, AnAuthenticReplyGivesItsHeaderAndItsCookies)
@@ -174,34 +174,34 @@ TEST(NtsPacketTest, AnAuthenticReplyGivesItsHeaderAndItsCookies)
     const TNtsReply reply = ReadNtsReply(Reply(parts), RequestHeader, UniqueId, ServerKey);
     ASSERT_EQ(reply.Kind, TNtsReplyKind::Authentic);
     EXPECT_EQ(reply.Header[SntpField::Stratum], 1);
-    EXPECT_EQ(reply.Cookies, (std::vector<TNtsBytes>{{1, 2, 3, 4, 5, 0, 0, 0}, {9, 9, 9, 9}}));
+    EXPECT_EQ(reply.Cookies, (std::vector<TIdBytes>{{1, 2, 3, 4, 5, 0, 0, 0}, {9, 9, 9, 9}}));
 
     ReplyParts trailing;
-    trailing.after = Field(0x7777, TNtsBytes(12, 1));
+    trailing.after = Field(0x7777, TIdBytes(12, 1));
     EXPECT_EQ(ReadNtsReply(Reply(trailing), RequestHeader, UniqueId, ServerKey).Kind, TNtsReplyKind::Authentic)
         << "a field after the authenticator is not read";
 }
 
 struct ReplyCase {
     const char* name;
-    TNtsBytes datagram;
+    TIdBytes datagram;
     TNtsReplyKind kind;
 };
 
 TEST(NtsPacketTest, EachReplyIsJudgedByItsOriginIdentifierAndAuthenticator)
 {
     using K = TNtsReplyKind;
-    const TNtsBytes authentic = Reply({});
+    const TIdBytes authentic = Reply({});
     const auto changed = [&](std::size_t at) {
-        TNtsBytes bytes = authentic;
+        TIdBytes bytes = authentic;
         bytes[at] ^= 0x01;
         return bytes;
     };
-    TNtsBytes otherId = UniqueId;
+    TIdBytes otherId = UniqueId;
     otherId[31] ^= 0xFF;
-    const TNtsBytes idAfter = [] {
+    const TIdBytes idAfter = [] {
         ReplyParts parts;
-        parts.before = Field(0x7777, TNtsBytes(12, 0));
+        parts.before = Field(0x7777, TIdBytes(12, 0));
         parts.after = Field(NtsField::UniqueIdentifier, UniqueId);
         return Reply(parts);
     }();
@@ -212,11 +212,11 @@ TEST(NtsPacketTest, EachReplyIsJudgedByItsOriginIdentifierAndAuthenticator)
         {"sealed with another key", Reply({}, ClientKey), K::AuthenticationFailed},
         {"another request's origin", Reply({.origin = {1, 2}}), K::NotOurs},
         {"another identifier (a replay)", Reply({.before = Field(NtsField::UniqueIdentifier, otherId)}), K::NotOurs},
-        {"no identifier", Reply({.before = Field(0x7777, TNtsBytes(12, 0))}), K::NotOurs},
+        {"no identifier", Reply({.before = Field(0x7777, TIdBytes(12, 0))}), K::NotOurs},
         {"the identifier only after the authenticator", idAfter, K::NotOurs},
-        {"the 48-byte header alone", TNtsBytes(authentic.begin(), authentic.begin() + 48), K::NotOurs},
-        {"shorter than a header", TNtsBytes(authentic.begin(), authentic.begin() + 47), K::NotOurs},
-        {"cut inside a field", TNtsBytes(authentic.begin(), authentic.end() - 2), K::NotOurs},
+        {"the 48-byte header alone", TIdBytes(authentic.begin(), authentic.begin() + 48), K::NotOurs},
+        {"shorter than a header", TIdBytes(authentic.begin(), authentic.begin() + 47), K::NotOurs},
+        {"cut inside a field", TIdBytes(authentic.begin(), authentic.end() - 2), K::NotOurs},
         {"a field length not a multiple of four", changed(48 + 3), K::NotOurs},
         {"NTSN with our identifier", Reply({.stratum = 0, .reference = {'N', 'T', 'S', 'N'}, .sealed = false}), K::CookieRefused},
         {"NTSN without an identifier",
@@ -236,7 +236,7 @@ TEST(NtsPacketTest, EachReplyIsJudgedByItsOriginIdentifierAndAuthenticator)
 
 TEST(NtsPacketTest, AnAuthenticatorThatDoesNotFitItsFieldFailsUnopened)
 {
-    TNtsBytes reply = Reply({});
+    TIdBytes reply = Reply({});
     const std::size_t authenticator = 48 + 36;
     reply[authenticator + 6] = 0xFF;  // a ciphertext length past the field's end
     EXPECT_EQ(ReadNtsReply(reply, RequestHeader, UniqueId, ServerKey).Kind, TNtsReplyKind::AuthenticationFailed);

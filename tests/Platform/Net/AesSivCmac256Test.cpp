@@ -14,9 +14,9 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 
-Bytes Hex(const char* hex)
+
+TIdBytes Hex(const char* hex)
 {
     const QByteArray bytes = QByteArray::fromHex(hex);
     return {bytes.begin(), bytes.end()};
@@ -24,11 +24,11 @@ Bytes Hex(const char* hex)
 
 struct KnownAnswer {
     const char* name;
-    Bytes key;
-    Bytes associated;
-    Bytes nonce;
-    Bytes plaintext;
-    Bytes sealed;  // the synthetic IV, then the ciphertext
+    TIdBytes key;
+    TIdBytes associated;
+    TIdBytes nonce;
+    TIdBytes plaintext;
+    TIdBytes sealed;  // the synthetic IV, then the ciphertext
 };
 
 const KnownAnswer Answers[] = {
@@ -60,25 +60,25 @@ TEST(AesSivCmac256Test, AnythingChangedDoesNotOpen)
 {
     const KnownAnswer& a = Answers[1];
     const TAesSivCmac256 cipher(a.key);
-    const auto flipped = [](Bytes bytes, std::size_t at) {
+    const auto flipped = [](TIdBytes bytes, std::size_t at) {
         bytes[at] ^= 0x01;
         return bytes;
     };
-    Bytes otherKey = a.key;
+    TIdBytes otherKey = a.key;
     otherKey[31] ^= 0x80;
     const struct {
         const char* name;
-        Bytes nonce;
-        Bytes associated;
-        Bytes sealed;
+        TIdBytes nonce;
+        TIdBytes associated;
+        TIdBytes sealed;
     } cases[] = {
         {"a bit of the tag", a.nonce, a.associated, flipped(a.sealed, 0)},
         {"a bit of the ciphertext", a.nonce, a.associated, flipped(a.sealed, a.sealed.size() - 1)},
         {"a bit of the associated data", a.nonce, flipped(a.associated, 5), a.sealed},
         {"a bit of the nonce", flipped(a.nonce, 15), a.associated, a.sealed},
-        {"the associated data cut short", a.nonce, Bytes(a.associated.begin(), a.associated.end() - 1), a.sealed},
-        {"the tag alone", a.nonce, a.associated, Bytes(a.sealed.begin(), a.sealed.begin() + 16)},
-        {"shorter than a tag", a.nonce, a.associated, Bytes(a.sealed.begin(), a.sealed.begin() + 15)},
+        {"the associated data cut short", a.nonce, TIdBytes(a.associated.begin(), a.associated.end() - 1), a.sealed},
+        {"the tag alone", a.nonce, a.associated, TIdBytes(a.sealed.begin(), a.sealed.begin() + 16)},
+        {"shorter than a tag", a.nonce, a.associated, TIdBytes(a.sealed.begin(), a.sealed.begin() + 15)},
         {"no nonce", {}, a.associated, a.sealed},
     };
     for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 // must never repeat.
 #pragma once
 
+#include "Platform/Net/IdBytes.h"
+
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 // Throws Exception when the kernel cannot give them.
-std::vector<std::uint8_t> RandomBytes(std::size_t count);
+TIdBytes RandomBytes(std::size_t count);

@@ -1,4 +1,4 @@
-#include "Platform/System/RandomBytes.h"
+#include "Platform/Net/RandomBytes.h"
 
 #include "Platform/System/Exception.h"
 #include "Platform/System/LastError.h"
@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-std::vector<std::uint8_t> RandomBytes(std::size_t count)
+TIdBytes RandomBytes(std::size_t count)
 {
-    std::vector<std::uint8_t> bytes(count);
+    TIdBytes bytes(count);
     std::size_t filled = 0;
     while (filled < count) {
         const ssize_t got = getrandom(bytes.data() + filled, count - filled, 0);
