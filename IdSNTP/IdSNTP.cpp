@@ -60,26 +60,26 @@ TIdSNTP::TIdSNTP(QObject* owner) : TIdUDPClient(owner)
     SetReceiveTimeout(ReplyTimeoutMs);
 }
 
-TTimeExchange TIdSNTP::Exchange()
+TTimeExchange TIdSNTP::Exchange(const TExchangeRequest& request)
 {
     SetBufferSize(SntpPacketSize);
-    const std::vector<TIdPeer> addresses = Addresses();
+    const std::vector<TIdPeer> addresses = AddressesOf(request.Server, request.Port);
     TSntpRequests requests;
-    const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(*this));
+    const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.ReplyTimeoutMs);
     TTimeExchange exchange;
     if (ExchangeWith(addresses, requests, deadline)) {
         exchange = std::move(requests.Result());
     } else {
         exchange.Outcome = TExchangeOutcome::NoReply;
-        exchange.Detail = QString::number(ReplyWaitMs(*this) / 1000.0).toStdString();
+        exchange.Detail = QString::number(request.ReplyTimeoutMs / 1000.0).toStdString();
     }
-    exchange.Server = Host().toStdString();
+    exchange.Server = request.Server.toStdString();
     return exchange;
 }
 
 TDateTime TIdSNTP::ServerTime()
 {
     const std::int32_t biasMinutes = UtcBiasMinutes();
-    const TTimeExchange exchange = Exchange();
-    return exchange.GaveTime() ? LocalTimeOf(exchange.ServerTime(), biasMinutes) : 0;
+    const TTimeExchange exchange = Exchange({.Server = Host(), .Port = Port(), .ReplyTimeoutMs = ReplyWaitMs(*this)});
+    return exchange.GaveTime() ? LocalTimeOf(exchange.ServerTimeUtc(), biasMinutes) : 0;
 }

@@ -18,23 +18,23 @@ public:
 
     explicit TIdSNTP(QObject* owner = nullptr);
 
-    // One exchange with Host:Port, its transmit time this clock's UTC reading. A name with several
+    // One exchange with the request's server and port, its transmit time this clock's UTC reading. A name with several
     // addresses is asked as Happy Eyeballs has it (ExchangeWith): a request to the next address
     // when the last has not answered within AttemptDelay; one with a single address gets exactly
     // one request. The first reply that answers the request sent to its address ends the exchange,
     // whatever it says. A datagram over 48 bytes from an address asked raises the network layer's
     // 10040.
-    TTimeExchange Exchange() override;
+    TTimeExchange Exchange(const TExchangeRequest& request) override;
 
-    // The same exchange as the server's transmit time in local time, cut to the millisecond, or 0
-    // when no usable reply came within the time-out. Throws what Exchange throws, and
+    // The same exchange with Host:Port, waiting ReplyWaitMs, as the server's transmit time in local
+    // time, cut to the millisecond, or 0 when no usable reply came within the time-out. Throws what Exchange throws, and
     // EIdTimeZoneError, before anything is sent, when the time zone cannot be read.
     TDateTime ServerTime();
 
 };
 
-// How long an exchange of `client` (SNTP or NTS) waits for its reply, in milliseconds: its
-// ReceiveTimeout, or TIdSNTP::ReplyTimeoutMs where that sets no limit, since an exchange must end.
+// How long the component's exchange waits for its reply, in milliseconds: its ReceiveTimeout, or
+// TIdSNTP::ReplyTimeoutMs where that sets no limit, since an exchange must end.
 inline int ReplyWaitMs(const TIdUDPClient& client)
 {
     return client.ReceiveTimeout() > 0 ? client.ReceiveTimeout() : TIdSNTP::ReplyTimeoutMs;

@@ -6,6 +6,8 @@
 
 #include "Platform/System/UtcTime.h"
 
+#include <QString>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -19,13 +21,14 @@ enum class TExchangeOutcome {
     StratumTooHigh,        // Stratum above 15 (Detail: the stratum)
     NoTransmitTime,        // the Transmit Timestamp is zero: the server sent no time
     // NTS only
+    BadServerAddress,      // an nts:// entry that names no host and port
     KeyExchangeFailed,     // the key exchange was refused, not answered in time, or broken
     CertificateRejected,   // the certificate is not trusted, names another host, or expired before this program's release
     CertificateExpired,    // this clock lies after the end of a certificate's validity
     NoCommonAlgorithm,     // no TLS 1.3, ntske/1, NTPv4 or AES-SIV-CMAC-256 in common
     AuthenticationFailed,  // replies with our identifier came, none authenticated
     CookieRefused,         // only NTSN came, after a fresh key exchange too: the server could not use the cookie
-    OutsideCertificate,    // the authenticated time lies outside a certificate's validity (ServerTime() is it)
+    OutsideCertificate,    // the authenticated time lies outside a certificate's validity (ServerTimeUtc() is it)
     ImpossibleTimes,       // the four timestamps cannot be of one exchange (Detail: which rule)
     BoundTooLarge,         // the error bound exceeds RFC 5905's MAXDIST, 1 s (Offset holds it)
 };
@@ -48,7 +51,7 @@ struct TClockOffset {
 struct TTimeExchange {
     TExchangeOutcome Outcome = TExchangeOutcome::NoReply;
     std::string Detail;  // the library's or the server's words, a kiss code, a stratum, seconds waited
-    std::string Server;  // the host the request went to
+    std::string Server;  // the host of the server that answered (or was asked last)
     TExchangeTimes Times;  // as far as a reply gave them
     // The server authenticated the time (NTS), under certificates whose periods hold this clock.
     bool Authenticated = false;
@@ -59,14 +62,21 @@ struct TTimeExchange {
     bool GaveTime() const { return Outcome == TExchangeOutcome::Time; }
     // The time a synchronisation sets: this clock's reading at the reply corrected by θ, or the
     // transmit time as such.
-    TUtcTime ServerTime() const { return Offset ? Times.Destination + Offset->Offset : Times.Transmit; }
+    TUtcTime ServerTimeUtc() const { return Offset ? Times.Destination + Offset->Offset : Times.Transmit; }
+};
+
+// What one exchange asks, as the synchronisation hands it over.
+struct TExchangeRequest {
+    QString Server;  // the server box's entry: a host, or an nts:// address for an NTS source
+    int Port = 123;  // a plain server's port (an nts:// entry carries its own)
+    int ReplyTimeoutMs = 2000;  // the wait for each reply; not above it, since a time must come fresh
 };
 
 class TTimeSource {
 public:
     virtual ~TTimeSource() = default;
-    // One exchange with the source's server. Throws the network layer's exceptions (the name
+    // One exchange with the request's server. Throws the network layer's exceptions (the name
     // lookup's and the socket's), EClockError when this clock cannot be read, and EAbort when the
     // source's abort signal ends a wait; every other ending is the value's outcome.
-    virtual TTimeExchange Exchange() = 0;
+    virtual TTimeExchange Exchange(const TExchangeRequest& request) = 0;
 };

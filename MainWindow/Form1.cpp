@@ -30,10 +30,9 @@ void TForm1::SynchronizeClock(TSyncStart start)
 {
     if (start == TSyncStart::None)
         return;
-    IdSNTP->SetHost(cbServer->currentText());
-    Worker->Start({.Host = IdSNTP->Host(),
-                   .Port = IdSNTP->Port(),
-                   .ReceiveTimeout = IdSNTP->ReceiveTimeout(),
+    const QString entry = cbServer->currentText();
+    IdSNTP->SetHost(entry);
+    Worker->Start({.Exchange = {.Server = entry, .Port = IdSNTP->Port(), .ReplyTimeoutMs = ReplyWaitMs(*IdSNTP)},
                    .MayAsk = start == TSyncStart::Click,
                    .Bound = Schedule.StepBound(start),
                    .ClockSetUnauthenticated = Schedule.ClockSetUnauthenticated()});

@@ -41,7 +41,7 @@ QString WithDetail(const QString& text, const QString& detail)
 
 QString SyncReportText(const TSyncReport& r, const TFormatSettings& settings)
 {
-    const QString server = QStringLiteral("“%1”").arg(r.Server);
+    const QString server = QStringLiteral("“%1”").arg(r.Entry);
     switch (r.Cause) {
     case TSyncCause::None:
         return {};

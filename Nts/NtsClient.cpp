@@ -1,7 +1,7 @@
 #include "Nts/NtsClient.h"
 
 #include "IdSNTP/ClockOffset.h"
-#include "IdSNTP/IdSNTP.h"
+#include "IdSNTP/SntpPacket.h"
 #include "IdSNTP/NtpTimestamp.h"
 #include "Nts/CertificateValidity.h"
 #include "Nts/NtsKeyExchange.h"
@@ -119,36 +119,36 @@ private:
 
 }  // namespace
 
-TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner)
-{
-    SetReceiveTimeout(TIdSNTP::ReplyTimeoutMs);
-}
+TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner) {}
 
-TTimeExchange TNtsClient::Exchange()
+TTimeExchange TNtsClient::Exchange(const TExchangeRequest& request)
 {
-    std::optional<TNtsSession> session = sessions_.Take(server_);
+    const std::optional<TNtsServerAddress> server = ParseNtsServer(request.Server);
+    if (!server)
+        return Ended(TExchangeOutcome::BadServerAddress);
+    std::optional<TNtsSession> session = sessions_.Take(*server);
     // RFC 8915, 5.7: a server that cannot use the cookie says NTSN. Anyone on the path can say it
     // too, so it ends no wait; if nothing else came, one fresh key exchange and one request more.
     for (int attempt = 0;; ++attempt) {
         if (!session) {
-            TNtsKeyExchangeResult keys = ExchangeNtsKeys(AddressesOf(server_.Host, server_.Port), server_, AbortSignal());
+            TNtsKeyExchangeResult keys = ExchangeNtsKeys(AddressesOf(server->Host, server->Port), *server, AbortSignal());
             if (!keys.Session) {
                 TTimeExchange failed = Ended(keys.Outcome, std::move(keys.Detail));
-                failed.Server = server_.Host.toStdString();
+                failed.Server = server->Host.toStdString();
                 return failed;
             }
             session = std::move(keys.Session);
         }
-        TTimeExchange exchange = ExchangeTime(*session);
+        TTimeExchange exchange = ExchangeTime(*session, request.ReplyTimeoutMs);
         if (Answered(exchange.Outcome))
-            sessions_.Keep(server_, std::move(*session));
+            sessions_.Keep(*server, std::move(*session));
         if (exchange.Outcome != TExchangeOutcome::CookieRefused || attempt == 1)
             return exchange;
         session.reset();
     }
 }
 
-TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session)
+TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session, int replyTimeoutMs)
 {
     // The certificates' periods against the clock of this moment.
     const TUtcTime now = ReadUtcClock();
@@ -173,12 +173,12 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session)
                                                            : AddressesOf(session.Host, session.Port);
     SetBufferSize(ReplyBufferSize);
     TNtsRequests requests(session);
-    const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ReplyWaitMs(*this));
+    const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeoutMs);
     const TNtsRequests::TSent* sent = ExchangeWith(addresses, requests, deadline) ? requests.Answered() : nullptr;
     if (sent == nullptr) {
         TTimeExchange ended = requests.Forged() ? Ended(TExchangeOutcome::AuthenticationFailed)
             : requests.Refused()                 ? Ended(TExchangeOutcome::CookieRefused, "NTSN")
-                                                 : Ended(TExchangeOutcome::NoReply, QString::number(ReplyWaitMs(*this) / 1000.0).toStdString());
+                                                 : Ended(TExchangeOutcome::NoReply, QString::number(replyTimeoutMs / 1000.0).toStdString());
         ended.Server = session.Host.toStdString();
         return ended;
     }
@@ -211,7 +211,7 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session)
     exchange.Offset = estimate.Value;
     // Whatever the clock says, no authenticated time outside the certificates' periods. The
     // release date is the synchronisation's to judge, for every source alike.
-    if (JudgeTime(exchange.ServerTime(), session.Periods, releaseSeconds_) == TTimeAgainstDates::OutsidePeriods) {
+    if (JudgeTime(exchange.ServerTimeUtc(), session.Periods, releaseSeconds_) == TTimeAgainstDates::OutsidePeriods) {
         exchange.Outcome = TExchangeOutcome::OutsideCertificate;
         return exchange;
     }

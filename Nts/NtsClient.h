@@ -18,26 +18,23 @@ class TNtsClient : public TIdUDPClient, public TTimeSource {
 public:
     explicit TNtsClient(QObject* owner = nullptr);
 
-    void SetServer(const TNtsServerAddress& server) { server_ = server; }
-    const TNtsServerAddress& Server() const { return server_; }
-
     // The program's release, in seconds since 1970 UTC: a certificate whose period ended before it
     // is refused whatever the clock says. 0 (the default) refuses none for that reason.
     void SetReleaseUnixSeconds(std::int64_t seconds) { releaseSeconds_ = seconds; }
 
-    // One exchange with the time server of the server's kept session, or of a fresh key exchange.
+    // One exchange with the time server of the kept session of the request's nts:// server, or of a
+    // fresh key exchange; BadServerAddress for an entry that names no host and port.
     // Authenticated only while this clock lies inside every certificate's period: a clock that is
     // behind cannot tell a current certificate from an expired one, whose key anyone may hold by
-    // now. Waits at most for two name lookups, the key exchange's 5 s and the reply's
-    // ReceiveTimeout, twice when only an NTSN came the first time.
-    TTimeExchange Exchange() override;
+    // now. Waits at most for two name lookups, the key exchange's 5 s and the request's reply
+    // time-out, twice when only an NTSN came the first time.
+    TTimeExchange Exchange(const TExchangeRequest& request) override;
 
 private:
     // One authenticated request with one of the session's cookies (used once; the reply's new
     // ones are kept), judged by its certificates' periods against the clock of this moment.
-    TTimeExchange ExchangeTime(TNtsSession& session);
+    TTimeExchange ExchangeTime(TNtsSession& session, int replyTimeoutMs);
 
     TNtsSessionStore sessions_;
-    TNtsServerAddress server_;
     std::int64_t releaseSeconds_ = 0;
 };

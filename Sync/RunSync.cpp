@@ -41,6 +41,8 @@ TSyncCause CauseOf(const TTimeExchange& exchange)
         return TSyncCause::StratumTooHigh;
     case O::NoTransmitTime:
         return TSyncCause::NoTransmitTime;
+    case O::BadServerAddress:
+        return TSyncCause::BadServerAddress;
     case O::KeyExchangeFailed:
         return TSyncCause::NtsKeyExchangeFailed;
     case O::CertificateRejected:
@@ -139,10 +141,10 @@ TSyncReport Guarded(Exchange exchange)
 
 }  // namespace
 
-TSyncReport RunSync(TTimeSource& source, const TClockChangeOptions& clock, TStepBound bound, bool clockSetUnauthenticated)
+TSyncReport RunSync(TTimeSource& source, const TSyncRequest& request, const TAbortSignal* abort)
 {
-    return Guarded([&] {
-        const TTimeExchange exchange = source.Exchange();
+    TSyncReport report = Guarded([&] {
+        const TTimeExchange exchange = source.Exchange(request.Exchange);
         TSyncReport report = Failure(CauseOf(exchange), QString::fromStdString(exchange.Detail));
         report.Server = QString::fromStdString(exchange.Server);
         if (exchange.Offset)
@@ -152,23 +154,26 @@ TSyncReport RunSync(TTimeSource& source, const TClockChangeOptions& clock, TStep
         // The time to be set, computed once: the dates judge it, the report shows it, and for NTS
         // the step is its offset. Local time for the report alone, read before the clock is
         // touched: a zone that cannot be read leaves it as it is.
-        const TUtcTime serverTime = exchange.ServerTime();
-        report.ServerTime = UtcToLocalTime(serverTime);
+        const TUtcTime serverTimeUtc = exchange.ServerTimeUtc();
+        report.ServerTime = UtcToLocalTime(serverTimeUtc);
         if (!exchange.GaveTime())
             return report;
         // Before the program's release, a time is wrong, however it was authenticated.
-        if (JudgeTime(serverTime, {}, ReleaseUnixSeconds()) == TTimeAgainstDates::BeforeRelease) {
+        if (JudgeTime(serverTimeUtc, {}, ReleaseUnixSeconds()) == TTimeAgainstDates::BeforeRelease) {
             report.Cause = TSyncCause::TimeBeforeRelease;
             return report;
         }
-        report.Authenticated = exchange.Authenticated && !clockSetUnauthenticated;
+        report.Authenticated = exchange.Authenticated && !request.ClockSetUnauthenticated;
         // NTPv4's offset, measured at the reply, so that nothing after it (the zone read above, a
         // password prompt) enters the error; a plain server's transmit time as such against this
         // clock now, as the plain exchange defines it.
-        const std::chrono::nanoseconds step = exchange.Offset ? exchange.Offset->Offset : serverTime - ReadUtcClock();
-        SetClockFromServer(step, clock, report.Authenticated ? TStepBound::None : bound, report);
+        const std::chrono::nanoseconds step = exchange.Offset ? exchange.Offset->Offset : serverTimeUtc - ReadUtcClock();
+        SetClockFromServer(step, {.MayAsk = request.MayAsk, .Abort = abort}, report.Authenticated ? TStepBound::None : request.Bound,
+                           report);
         return report;
     });
+    report.Entry = request.Exchange.Server;
+    return report;
 }
 
 void SetClockFromServer(std::chrono::nanoseconds step, const TClockChangeOptions& clock, TStepBound bound, TSyncReport& report)

@@ -13,15 +13,26 @@
 // at most MaxUnattendedStepSeconds (a tick after the run has set the clock once).
 enum class TStepBound { None, Unattended };
 
-// One exchange with the source's server and, when it gives a time, the clock stepped by the
-// server's time minus the clock's, in UTC, as `clock` and `bound` allow: NTPv4's offset where the
-// source computes one (NTS), a plain server's transmit time minus the clock's reading otherwise. A time before the program's
-// release is refused, whoever sent it. An authenticated time is not bounded, unless
-// `clockSetUnauthenticated` (this run last set the clock from a time nobody authenticated): such a
-// clock may have been moved into a stolen key's period, so it cannot vouch for the certificates.
-// Never throws: every failure ends in a report with its cause.
-TSyncReport RunSync(TTimeSource& source, const TClockChangeOptions& clock, TStepBound bound = TStepBound::None,
-                    bool clockSetUnauthenticated = false);
+// What one synchronisation needs to know, as it stands when it starts.
+struct TSyncRequest {
+    TExchangeRequest Exchange;  // the entry, the port, the reply's wait
+    // The user asked for this one: the change of the clock may ask for an administrator's password.
+    bool MayAsk = false;
+    // How far a time nobody authenticated may step the clock.
+    TStepBound Bound = TStepBound::None;
+    // This run last set the clock from a time nobody authenticated: no certificate's period can be
+    // judged by it.
+    bool ClockSetUnauthenticated = false;
+};
+
+// One exchange with the request's server and, when it gives a time, the clock stepped by the
+// server's time minus the clock's, in UTC, as the request allows (`abort`, which may be none, ends
+// the change's waits): NTPv4's offset where the source computes one (NTS), a plain server's
+// transmit time minus the clock's reading otherwise. A time before the program's release is
+// refused, whoever sent it. An authenticated time is not bounded, unless ClockSetUnauthenticated:
+// such a clock may have been moved into a stolen key's period, so it cannot vouch for the
+// certificates. Never throws: every failure ends in a report with its cause.
+TSyncReport RunSync(TTimeSource& source, const TSyncRequest& request, const TAbortSignal* abort = nullptr);
 
 // From the step (the server's time minus this clock's) to the set clock, the time of the success
 // and the next due time, into `report`: the part of RunSync after the exchange. `bound` applies to

@@ -62,8 +62,9 @@ using SyncCauses::TSyncCause;
 
 struct TSyncReport {
     TSyncCause Cause = TSyncCause::None;
-    QString Server;            // the server's name as typed
-    TDateTime ServerTime = 0;  // the server's time, when it gave one
+    QString Entry;             // the server box's entry that was asked, as typed
+    QString Server;            // the host of the server that answered (or was asked last); empty before any
+    TDateTime ServerTime = 0;  // the server's time in local time, when it gave one
     double StepSeconds = 0;    // the server's time minus this clock's, just before setting
     double BoundSeconds = 0;   // the error bound of that time (NTS: the root distance); 0 for none known
     TDateTime SyncedAt = 0;    // when the clock was set; 0 when it was not

@@ -47,14 +47,14 @@ TSyncStart TSyncSchedule::Finished(const TSyncReport& report, std::uint64_t tick
 
     if (report.Cause == TSyncCause::Synchronised) {
         failuresInARow_ = 0;
-        serversNotAskedByTimer_.remove(report.Server);
+        serversNotAskedByTimer_.remove(report.Entry);
     } else {
         ++failuresInARow_;
         retryAt_ = tickMs
             + (report.Cause == TSyncCause::ServerSaysSlowDown ? MaxRetryWaitMs : RetryWaitMs(failuresInARow_));
         // A step too large for a tick: the next tick would get the same answer.
         if (report.Cause == TSyncCause::ServerSaysStop || report.Cause == TSyncCause::StepTooLarge)
-            serversNotAskedByTimer_.insert(report.Server);
+            serversNotAskedByTimer_.insert(report.Entry);
     }
 
     if (!clickWaiting_)

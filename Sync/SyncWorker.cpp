@@ -18,35 +18,15 @@ public:
         nts_->SetReleaseUnixSeconds(ReleaseUnixSeconds());
     }
 
+    // The entry's kind picks the client: named nts://, NTS or nothing, never plain SNTP behind
+    // the user's back.
     TSyncReport Run(const TSyncRequest& request)
     {
-        TSyncReport report = Exchange(request);
-        report.Server = request.Host;
-        return report;
+        TTimeSource& source = IsNtsServer(request.Exchange.Server) ? static_cast<TTimeSource&>(*nts_) : *sntp_;
+        return RunSync(source, request, &abort_);
     }
 
 private:
-    TSyncReport Exchange(const TSyncRequest& request)
-    {
-        const TClockChangeOptions clock{.MayAsk = request.MayAsk, .Abort = &abort_};
-        if (!IsNtsServer(request.Host)) {
-            sntp_->SetHost(request.Host);
-            sntp_->SetPort(request.Port);
-            sntp_->SetReceiveTimeout(request.ReceiveTimeout);
-            return RunSync(*sntp_, clock, request.Bound);
-        }
-        // Named nts://: NTS or nothing, never plain SNTP behind the user's back.
-        const std::optional<TNtsServerAddress> server = ParseNtsServer(request.Host);
-        if (!server) {
-            TSyncReport report;
-            report.Cause = TSyncCause::BadServerAddress;
-            return report;
-        }
-        nts_->SetServer(*server);
-        nts_->SetReceiveTimeout(request.ReceiveTimeout);
-        return RunSync(*nts_, clock, request.Bound, request.ClockSetUnauthenticated);
-    }
-
     const TAbortSignal& abort_;
     TIdSNTP* sntp_;
     TNtsClient* nts_;

@@ -18,20 +18,6 @@
 
 class QThread;
 
-// What one synchronisation needs to know: the client's settings as they stand when it starts.
-struct TSyncRequest {
-    QString Host;
-    int Port = TIdSNTP::NtpPort;
-    int ReceiveTimeout = TIdSNTP::ReplyTimeoutMs;
-    // The user asked for this one: the change of the clock may ask for an administrator's password.
-    bool MayAsk = false;
-    // How far a time nobody authenticated may step the clock.
-    TStepBound Bound = TStepBound::None;
-    // This run last set the clock from a time nobody authenticated: no certificate's period can be
-    // judged by it.
-    bool ClockSetUnauthenticated = false;
-};
-
 class TSyncWorker : public QObject {
     Q_OBJECT
 

@@ -17,13 +17,14 @@
 
 namespace {
 
+const TExchangeRequest Local{.Server = QStringLiteral("nts://127.0.0.1")};
+
 void NtsServerTime(benchmark::State& state)
 {
     FakeClock::FollowRealTime();
     TimeEach(state, [&] {
         TNtsClient nts;
-        nts.SetServer({QStringLiteral("127.0.0.1"), 4460});
-        return nts.Exchange().Authenticated;
+        return nts.Exchange(Local).Authenticated;
     });
 }
 
@@ -31,17 +32,15 @@ void WarmNtsServerTime(benchmark::State& state)
 {
     FakeClock::FollowRealTime();
     TNtsClient nts;
-    nts.SetServer({QStringLiteral("127.0.0.1"), 4460});
-    nts.Exchange();  // the key exchange, outside the timing
-    TimeEach(state, [&] { return nts.Exchange().Authenticated; });
+    nts.Exchange(Local);  // the key exchange, outside the timing
+    TimeEach(state, [&] { return nts.Exchange(Local).Authenticated; });
 }
 
 void SntpServerTime(benchmark::State& state)
 {
     FakeClock::FollowRealTime();
     TIdSNTP sntp;
-    sntp.SetHost("127.0.0.1");
-    TimeEach(state, [&] { return sntp.Exchange().GaveTime(); });
+    TimeEach(state, [&] { return sntp.Exchange({.Server = QStringLiteral("127.0.0.1")}).GaveTime(); });
 }
 
 BENCHMARK(NtsServerTime)->Iterations(200)->Repetitions(3);

@@ -86,7 +86,7 @@ void ReplyToClock(benchmark::State& state)
         if (!exchange.GaveTime())
             return false;
         TSyncReport report;
-        SetClockFromServer(exchange.ServerTime() - FakeClock::Utc(), {}, TStepBound::None, report);
+        SetClockFromServer(exchange.ServerTimeUtc() - FakeClock::Utc(), {}, TStepBound::None, report);
         bar.SetSimpleText(SyncStatusText(report, {}));
         return report.Cause == TSyncCause::Synchronised;
     });

@@ -17,7 +17,7 @@ struct TTimedSync {
 inline TTimedSync SyncOnce(TSyncWorker& worker, const QString& host)
 {
     TSyncRequest request;
-    request.Host = host;
+    request.Exchange.Server = host;
     QEventLoop loop;
     TTimedSync result;
     const QMetaObject::Connection ended = QObject::connect(&worker, &TSyncWorker::Finished, &loop, [&](const TSyncReport& report) {

@@ -21,22 +21,33 @@ else
 fi
 "$top/tools/install-deps.sh" --bench
 
-build="$top/build/bench"
-out="$build/results"
 cd "$top"
-cmake --preset bench >/dev/null
-cmake --build --preset bench
+# The bench build preset's targets.
+targets=$(python3 -c 'import json; print(*next(p["targets"] for p in json.load(open("CMakePresets.json"))["buildPresets"] if p["name"] == "bench"))')
+if $short; then
+    # Into the test command's tree, whose libraries are built already: the figures are not judged,
+    # so neither Release nor the package's flags matter here.
+    build="$top/build/test"
+    cmake --preset test -DBUILD_BENCHMARKS=ON >/dev/null
+    cmake --build "$build" --target $targets
+    packaged=$build
+else
+    build="$top/build/bench"
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench
+    # The two start-up programs once more, built as the package builds the program: Debian's flags
+    # with every hardening feature (-O2, the stack protector, fortify, RELRO and BIND_NOW), build
+    # type None.
+    packaged="$top/build/bench-package"
+    flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+    cmake -S "$top" -B "$packaged" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_BENCHMARKS=ON \
+        -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
+    cmake --build "$packaged" --target StartupProgram PlainFormProgram
+fi
+out="$build/results"
 mkdir -p "$out"
 bin="$build/bench"
-
-# The two start-up programs once more, built as the package builds the program: Debian's flags with
-# every hardening feature (-O2, the stack protector, fortify, RELRO and BIND_NOW), build type None.
-packaged="$top/build/bench-package"
-flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-cmake -S "$top" -B "$packaged" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_BENCHMARKS=ON \
-    -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
-cmake --build "$packaged" --target StartupProgram PlainFormProgram
 netns="$top/tests/support/netns-run"
 
 echo "== SNTP exchange and reply to clock (chronyd on 127.0.0.1, in a namespace)"

@@ -11,12 +11,23 @@
 # packages: internet-time-sync_1.0-1_<arch>.deb, internet-time-sync-clock-right_1.0-1_all.deb,
 # internet-time-sync-dbgsym_1.0-1_<arch>.deb, the source package (.dsc, .orig.tar.xz,
 # .debian.tar.xz), the .changes and build.log.
+#
+#   tools/package.sh --build-only OUT    the same packages, built with nocheck and not checked: the
+#                                        reproducible-build test's second build, compared by bytes
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+checks=true
+if [ "${1:-}" = --build-only ]; then
+    checks=false
+    shift
+    [ $# -eq 1 ] || { echo "usage: tools/package.sh --build-only OUT" >&2; exit 2; }
+    # The tests are neither built nor run; what is installed is built the same way.
+    export DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
+fi
 case $# in
     0) out=$top/build/package ;;
     1) mkdir -p "$1" && out=$(cd "$1" && pwd) ;;
-    *) echo "usage: tools/package.sh [OUT]" >&2; exit 2 ;;
+    *) echo "usage: tools/package.sh [--build-only] [OUT]" >&2; exit 2 ;;
 esac
 git -C "$top" rev-parse --verify -q HEAD >/dev/null || { echo "tools/package.sh builds a git checkout's HEAD" >&2; exit 2; }
 "$top/tools/install-deps.sh" --package
@@ -40,6 +51,10 @@ git -C "$top" archive --format=tar HEAD debian | tar -C "$source" -xf -
     exit 1
 }
 changes=$(ls "$out"/internet-time-sync_"$version"_*.changes)
+if ! $checks; then
+    ls -1 "$out"/*.deb
+    exit 0
+fi
 
 # One warning is expected, and only that one: a first upload should close the bug that announced
 # it (an ITP), and there is none yet.

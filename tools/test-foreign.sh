@@ -48,7 +48,7 @@ started=$(date +%s)
 export PKG_CONFIG_LIBDIR=/usr/lib/$multiarch/pkgconfig:/usr/share/pkgconfig
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/tools/cross-toolchain.cmake" \
     -DCROSS_TRIPLET="$triplet" -DCROSS_MULTIARCH="$multiarch" -DCROSS_PROCESSOR="$processor" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "-DTEST_TIERS=unit;clock" >/dev/null
 cmake --build "$build"
 file "$build/program/internet-time-sync" | grep -q "$file_says" || { echo "not an $arch program" >&2; exit 1; }
 built=$(date +%s)

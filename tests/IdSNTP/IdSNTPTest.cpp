@@ -31,6 +31,8 @@ protected:
 
     // The exchange's result as text; "0" for no usable reply.
     std::string Query() { return Text(sntp.ServerTime()); }
+    // The same exchange as a value.
+    TTimeExchange Exchange() { return sntp.Exchange({.Server = sntp.Host(), .Port = sntp.Port(), .ReplyTimeoutMs = 300}); }
 
     // The socket error the exchange raises, if it raises one.
     std::optional<EIdSocketError> SocketError()
@@ -102,7 +104,7 @@ TEST_F(ServerTimeTest, JudgesLeapIndicatorStratumAndTransmitTimestamp)
 
         const ScriptedPeer peer(AnswerWith(c.fields));
         EXPECT_EQ(Query(), c.outcome == O::Time ? DefaultReplyTime : "0");
-        const TTimeExchange exchange = sntp.Exchange();
+        const TTimeExchange exchange = Exchange();
         EXPECT_EQ(exchange.Outcome, c.outcome);
         EXPECT_EQ(exchange.Detail, c.outcome == O::StratumTooHigh ? std::to_string(c.fields.Stratum) : c.kissCode);
     }
@@ -115,12 +117,12 @@ TEST_F(ServerTimeTest, TheExchangeRecordsItsTimestampsInUtc)
     FakeTimeZone::Set(TIME_ZONE_ID_UNKNOWN, -480);  // UTC+8
     const TUtcTime clock = FakeClock::Utc();
     const ScriptedPeer peer(AnswerWith({}));
-    const TTimeExchange exchange = sntp.Exchange();
+    const TTimeExchange exchange = Exchange();
     ASSERT_TRUE(exchange.GaveTime());
     EXPECT_EQ(exchange.Server, "127.0.0.1");
     EXPECT_EQ(exchange.Times.Originate, clock);
     EXPECT_EQ(exchange.Times.Destination, clock) << "the fake clock stands still";
-    EXPECT_EQ(exchange.ServerTime(), TUtcTime{std::chrono::milliseconds{1'711'313'844'500}});  // 2024-03-24 20:57:24.500
+    EXPECT_EQ(exchange.ServerTimeUtc(), TUtcTime{std::chrono::milliseconds{1'711'313'844'500}});  // 2024-03-24 20:57:24.500
     EXPECT_EQ(exchange.Times.Receive, NtpToUtc({0, 0})) << "the scripted server leaves it zero";
     EXPECT_FALSE(exchange.Authenticated);
     ASSERT_EQ(peer.RequestCount(), 1);
@@ -183,7 +185,7 @@ TEST_F(ServerTimeTest, ShortRepliesGiveZeroAndLongOnesRaise)
             return std::vector<PeerSend>{{reply}};
         });
         EXPECT_EQ(Query(), "0");
-        EXPECT_EQ(sntp.Exchange().Outcome, TExchangeOutcome::ShortReply);
+        EXPECT_EQ(Exchange().Outcome, TExchangeOutcome::ShortReply);
     }
 
     const ScriptedPeer peer([](const TIdBytes& request, int index) {
@@ -219,7 +221,7 @@ TEST_F(ServerTimeTest, ASilentServerGivesZeroAfterTheTimeOut)
     const ScriptedPeer peer([](const TIdBytes&, int) { return std::vector<PeerSend>{}; });
     EXPECT_EQ(Query(), "0");
     EXPECT_EQ(peer.RequestCount(), 1) << "no resend";
-    const TTimeExchange exchange = sntp.Exchange();
+    const TTimeExchange exchange = Exchange();
     EXPECT_EQ(exchange.Outcome, TExchangeOutcome::NoReply);
     EXPECT_EQ(exchange.Detail, "0.3") << "the seconds waited";
 }

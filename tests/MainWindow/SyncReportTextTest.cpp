@@ -66,7 +66,7 @@ TEST(SyncReportTextTest, EachCauseHasItsOwnText)
         SCOPED_TRACE(SyncCauseName(c.cause));
         TSyncReport report;
         report.Cause = c.cause;
-        report.Server = QStringLiteral("pool.ntp.org");
+        report.Entry = QStringLiteral("pool.ntp.org");
         report.ServerTime = MakeDateTime(2024, 2, 26, 10, 0, 0, 250);
         report.StepSeconds = c.step;
         report.Detail = QString::fromUtf8(c.detail);
@@ -100,7 +100,7 @@ TEST(SyncReportTextTest, TheTimesMarksAndErrorBound)
         SCOPED_TRACE(c.text);
         TSyncReport report;
         report.Cause = c.cause;
-        report.Server = QStringLiteral("nts://a.test");
+        report.Entry = QStringLiteral("nts://a.test");
         report.ServerTime = MakeDateTime(2024, 2, 26, 10, 0, 0, 250);
         report.StepSeconds = 0.5;
         report.Authenticated = c.authenticated;

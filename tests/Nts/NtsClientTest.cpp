@@ -21,8 +21,7 @@ TEST(NtsClientTest, AnNtsServerGivesAnAuthenticatedTime)
     FakeClock::FollowRealTime();
 
     TNtsClient nts;
-    nts.SetServer({QStringLiteral("127.0.0.1"), 4460});
-    const TTimeExchange exchange = nts.Exchange();
+    const TTimeExchange exchange = nts.Exchange({.Server = QStringLiteral("nts://127.0.0.1")});
     ASSERT_TRUE(exchange.GaveTime()) << static_cast<int>(exchange.Outcome) << " " << exchange.Detail;
     EXPECT_TRUE(exchange.Authenticated);
     EXPECT_EQ(exchange.Server, "127.0.0.1");

@@ -28,7 +28,7 @@ public:
         exchange_.Server = "127.0.0.1";
         exchange_.Times.Transmit = serverTime;
     }
-    TTimeExchange Exchange() override
+    TTimeExchange Exchange(const TExchangeRequest&) override
     {
         exchange_.Times.Originate = exchange_.Times.Destination = ReadUtcClock();
         if (afterReply_)

@@ -17,7 +17,7 @@ TSyncReport Ended(TSyncCause cause, const QString& server = Server)
 {
     TSyncReport report;
     report.Cause = cause;
-    report.Server = server;
+    report.Entry = server;
     if (cause == TSyncCause::Synchronised)
         report.SyncedAt = Today;
     return report;

@@ -31,9 +31,9 @@ TEST(OneSynchronisationAtATimeTest, ASecondStartReachesItsServerOnlyAfterTheFirs
     QObject::connect(&worker, &TSyncWorker::Finished, [&](const TSyncReport& report) { reports << report; });
 
     service.HoldCalls();
-    worker.Start({QStringLiteral("127.0.0.1")});
+    worker.Start({.Exchange = {.Server = QStringLiteral("127.0.0.1")}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.HeldCount() == 1; }, 5'000)) << "the first reached the service";
-    worker.Start({QStringLiteral("::1")});
+    worker.Start({.Exchange = {.Server = QStringLiteral("::1")}});
     QTest::qWait(300);  // run inside the first's wait, the second would reach its server meanwhile
     EXPECT_EQ(second.RequestCount(), 0);
     EXPECT_TRUE(reports.isEmpty());
@@ -63,7 +63,7 @@ TEST(NtsThroughTheTimeServiceTest, AnNtsServersTimeSetsTheClockThroughTheTimeSer
     QList<TSyncReport> reports;
     QObject::connect(&worker, &TSyncWorker::Finished, [&](const TSyncReport& report) { reports << report; });
 
-    worker.Start({QStringLiteral("nts://127.0.0.1")});
+    worker.Start({.Exchange = {.Server = QStringLiteral("nts://127.0.0.1")}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 1; }, 10'000));
     EXPECT_EQ(reports[0].Cause, TSyncCause::Synchronised) << SyncCauseName(reports[0].Cause) << " "
                                                            << reports[0].Detail.toStdString();
