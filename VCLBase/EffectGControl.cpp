@@ -1,19 +1,16 @@
 #include "VCLBase/EffectGControl.h"
 
 #include "GrUtils/PaintBackdrop.h"
-#include "Platform/Controls/ControlFont.h"
 #include "Platform/Controls/GraphicControlAccessible.h"
 
-#include <QEvent>
 #include <QPainter>
 
 // The opaque style of the class library is Qt's WA_OpaquePaintEvent: the widget covers its whole
 // rectangle itself, so the parent is not painted beneath it first.
 TEffectGControl::TEffectGControl(QWidget* parent)
-    : QWidget(parent), color_(this, palette().color(QPalette::Base))  // clWindow
+    : TGraphicWidget(parent, QPalette::Base)  // clWindow
 {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    color_.Follow();
 }
 
 void TEffectGControl::ApplyTransparent(bool value)
@@ -23,12 +20,6 @@ void TEffectGControl::ApplyTransparent(bool value)
     repaint();
 }
 
-void TEffectGControl::SetColor(const QColor& color)
-{
-    if (color_.SetColor(color))
-        update();
-}
-
 void TEffectGControl::SetCaption(const QString& caption)
 {
     if (caption == caption_)
@@ -36,26 +27,6 @@ void TEffectGControl::SetCaption(const QString& caption)
     caption_ = caption;
     NotifyCaptionChanged(this);
     update();
-}
-
-int TEffectGControl::FontHeight() const
-{
-    return FontHeightOf(font());
-}
-
-void TEffectGControl::SetFontHeight(int height)
-{
-    setFont(WithFontHeight(font(), height));
-}
-
-QColor TEffectGControl::FontColor() const
-{
-    return FontColorOf(*this);
-}
-
-void TEffectGControl::SetFontColor(const QColor& color)
-{
-    SetFontColorOf(*this, color);
 }
 
 void TEffectGControl::paintEvent(QPaintEvent*)
@@ -104,11 +75,4 @@ void TEffectGControl::moveEvent(QMoveEvent* event)
     // What lies beneath depends on where the control stands.
     if (transparent_)
         repaint();
-}
-
-void TEffectGControl::changeEvent(QEvent* event)
-{
-    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) && color_.Follow())
-        update();
-    QWidget::changeEvent(event);
 }

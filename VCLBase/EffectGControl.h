@@ -4,13 +4,13 @@
 #pragma once
 
 #include "Platform/Graphics/Bitmap.h"
-#include "Platform/Controls/GraphicControl.h"
+#include "Platform/Controls/GraphicWidget.h"
 
 #include <QWidget>
 
 #include <memory>
 
-class TEffectGControl : public QWidget, public TGraphicControl {
+class TEffectGControl : public TGraphicWidget<QWidget> {
     Q_OBJECT
     Q_PROPERTY(bool Transparent READ Transparent WRITE ApplyTransparent STORED true)
     Q_PROPERTY(QColor Color READ Color WRITE SetColor)
@@ -26,18 +26,10 @@ public:
     // when the value is unchanged.
     void ApplyTransparent(bool value);
 
-    // clWindow after construction, but the parent's colour while ParentColor is on.
-    QColor Color() const { return color_.Color(); }
-    void SetColor(const QColor& color);
-    bool ParentColor() const { return color_.ParentColor(); }
+    // Color: clWindow after construction, but the parent's colour while ParentColor is on.
 
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
-
-    int FontHeight() const;
-    void SetFontHeight(int height);
-    QColor FontColor() const;
-    void SetFontColor(const QColor& color);
 
 protected:
     // The six steps of a frame: a fresh Buffer, the font, the background, DrawContent, the copy to
@@ -55,10 +47,8 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     bool transparent_ = false;
-    TParentColor color_;
     QString caption_;
 };

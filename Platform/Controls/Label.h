@@ -2,11 +2,11 @@
 // its rectangle with its colour (its parent's, until a colour of its own is written).
 #pragma once
 
-#include "Platform/Controls/GraphicControl.h"
+#include "Platform/Controls/GraphicWidget.h"
 
 #include <QLabel>
 
-class TLabel : public QLabel, public TGraphicControl {
+class TLabel : public TGraphicWidget<QLabel> {
     Q_OBJECT
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(QColor Color READ Color WRITE SetColor)
@@ -19,21 +19,9 @@ public:
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent);
 
-    QColor Color() const { return color_.Color(); }
-    void SetColor(const QColor& color);
-
-    // The font's height as the class library gives it: negative, the character height in pixels.
-    int FontHeight() const;
-    void SetFontHeight(int height);
-
-    QColor FontColor() const;
-    void SetFontColor(const QColor& color);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     bool transparent_ = false;
-    TParentColor color_;
 };
