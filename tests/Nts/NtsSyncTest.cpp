@@ -344,32 +344,74 @@ TIdBytes CookieOf(const TIdBytes& request)
     return {};
 }
 
+// The time server on ::1 (where the key exchange of Start({}, "::1") sends the requests): forwards
+// each request to chronyd and records the cookie it carries, as the server sees it.
+class CookieRecorder {
+public:
+    CookieRecorder()
+        : peer_([this](const TIdBytes& request, int) {
+              {
+                  const std::lock_guard guard(lock_);
+                  cookies_.push_back(CookieOf(request));
+              }
+              return std::vector<PeerSend>{{NtsChronyd::Forward(request)}};
+          }, 123, ScriptedPeer::Loopback::IPv6)
+    {
+    }
+
+    // `count` requests came, each with a cookie, and none with a cookie an earlier one carried.
+    void ExpectEachOnce(std::size_t count) const
+    {
+        const std::lock_guard guard(lock_);
+        ASSERT_EQ(cookies_.size(), count);
+        for (std::size_t i = 0; i < cookies_.size(); ++i) {
+            EXPECT_FALSE(cookies_[i].empty()) << i;
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_NE(cookies_[i], cookies_[j]) << "request " << i << " sent request " << j << "'s cookie again";
+        }
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<TIdBytes> cookies_;
+    const ScriptedPeer peer_;  // last: it stops before what it records into goes
+};
+
 // Every cookie goes out once: a second use would let an observer link the two requests. Recorded
 // on the server's side, over more synchronisations than a session holds cookies.
 TEST_F(NtsSyncTest, EachCookieGoesOutOnce)
 {
     Start({}, QStringLiteral("::1"));
-    std::mutex lock;
-    std::vector<TIdBytes> cookies;
-    const ScriptedPeer between([&](const TIdBytes& request, int) {
-        {
-            const std::lock_guard guard(lock);
-            cookies.push_back(CookieOf(request));
-        }
-        return std::vector<PeerSend>{{NtsChronyd::Forward(request)}};
-    }, 123, ScriptedPeer::Loopback::IPv6);
+    const CookieRecorder recorder;
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         Click();
         ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
     }
-    const std::lock_guard guard(lock);
-    ASSERT_EQ(cookies.size(), 12u);
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        EXPECT_FALSE(cookies[i].empty()) << i;
-        for (std::size_t j = 0; j < i; ++j)
-            EXPECT_NE(cookies[i], cookies[j]) << "request " << i << " sent request " << j << "'s cookie again";
+    recorder.ExpectEachOnce(12);
+}
+
+// Two servers asked in turn: each makes its own key exchange once and then spends only its own
+// session's cookies, never the other's (both name the time server on ::1, where every cookie is
+// recorded; each key exchange goes through a relay of its own, which counts it).
+TEST_F(NtsSyncTest, TwoServersAskedInTurnEachKeepTheirOwnSession)
+{
+    Start({}, QStringLiteral("::1"));
+    const KeyExchangeRelay first(4461);
+    const KeyExchangeRelay second(4462);
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    const CookieRecorder recorder;
+    for (int round = 0; round < 4; ++round) {
+        for (const quint16 port : {4461, 4462}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", port " << port);
+            form.cbServer->setEditText(QStringLiteral("nts://127.0.0.1:%1").arg(port));
+            Click();
+            ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause);
+        }
     }
+    EXPECT_EQ(first.Connections(), 1) << "the first server's one key exchange";
+    EXPECT_EQ(second.Connections(), 1) << "the second server's own, not the first one's session";
+    recorder.ExpectEachOnce(8);
 }
 
 TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)

@@ -2,10 +2,10 @@
 
 #include <QTcpSocket>
 
-KeyExchangeRelay::KeyExchangeRelay()
+KeyExchangeRelay::KeyExchangeRelay(quint16 port)
 {
     connect(&server_, &QTcpServer::newConnection, this, &KeyExchangeRelay::Relay);
-    server_.listen(QHostAddress::LocalHost, Port);
+    server_.listen(QHostAddress::LocalHost, port);
 }
 
 void KeyExchangeRelay::Relay()

@@ -1,4 +1,5 @@
-// A TCP relay of the test's own on 127.0.0.1:4461 in front of the key-exchange port 4460, which
+// A TCP relay of the test's own on 127.0.0.1:4461 (or another port) in front of the key-exchange
+// port 4460, which
 // counts the connections it passes on: how a test sees whether a synchronisation made a key
 // exchange. It runs on the test's event loop (which a test waiting for a synchronisation runs).
 #pragma once
@@ -10,7 +11,7 @@ class KeyExchangeRelay : public QObject {
 public:
     static constexpr quint16 Port = 4461;
 
-    KeyExchangeRelay();
+    explicit KeyExchangeRelay(quint16 port = Port);
     bool Ready() const { return server_.isListening(); }
     int Connections() const { return connections_; }
 
