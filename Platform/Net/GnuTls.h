@@ -47,6 +47,8 @@
     F(gnutls_x509_crt_init)                                                                                       \
     F(gnutls_x509_crt_verify)                                                                                     \
     F(gnutls_x509_trust_list_get_issuer)                                                                          \
+    F(gnutls_x509_trust_list_iter_deinit)                                                                         \
+    F(gnutls_x509_trust_list_iter_get_ca)                                                                         \
     F(gnutls_x509_trust_list_verify_crt2)
 
 // Raised when GnuTLS cannot be loaded, with the loader's reason.

@@ -131,6 +131,25 @@ std::string SubjectAltNameProblem(const TGnuTls& tls, gnutls_x509_crt_t leaf, co
                      : "names no host name in its subjectAltName (the subject's CN does not count)";
 }
 
+// The trust store's anchor that signed `last`: a store may keep two authorities of one name and
+// key identifier (a root beside its renewal), and GnuTLS's lookup by those finds either. None when
+// no anchor's signature on it verifies.
+TCertificate SigningAnchor(const TGnuTls& tls, gnutls_x509_trust_list_t anchors, gnutls_x509_crt_t last)
+{
+    gnutls_x509_trust_list_iter_t iterator = nullptr;
+    gnutls_x509_crt_t candidate = nullptr;
+    while (tls.gnutls_x509_trust_list_iter_get_ca(anchors, &iterator, &candidate) >= 0) {
+        TCertificate owned(candidate);
+        unsigned status = 0;
+        if (tls.gnutls_x509_crt_check_issuer(last, candidate) != 0
+            && tls.gnutls_x509_crt_verify(last, &candidate, 1, VerifyFlags, &status) >= 0 && status == 0) {
+            tls.gnutls_x509_trust_list_iter_deinit(iterator);
+            return owned;
+        }
+    }
+    return {};  // the iteration's end has freed the iterator
+}
+
 }  // namespace
 
 TTlsClient::TTlsClient(const TAbortSignal* abort) : abort_(abort)
@@ -283,15 +302,15 @@ TTlsPeerCheck TTlsClient::CheckPeer() const
         check.Problem = ErrorText(result);
         return check;
     }
-    // The anchor whose dates are judged is the one that signed the path: a trust store may hold
-    // two authorities of one name.
-    TIdBytes anchorDer = ExportDer(tls, anchor.get());
-    const bool anchorSent = anchorDer == Bytes(sent[path.back()]);
+    // The anchor whose dates are judged is the one that signed the path, which the lookup above
+    // need not have found.
+    const bool anchorSent = ExportDer(tls, anchor.get()) == Bytes(sent[path.back()]);
     if (status == 0 && !anchorSent) {
-        gnutls_x509_crt_t signer = anchor.get();
-        if (tls.gnutls_x509_crt_verify(list.back(), &signer, 1, VerifyFlags, &status) < 0)
+        anchor = SigningAnchor(tls, anchors, list.back());
+        if (!anchor)
             status = GNUTLS_CERT_INVALID;
     }
+    const TIdBytes anchorDer = anchor ? ExportDer(tls, anchor.get()) : TIdBytes{};
     if (status != 0 || anchorDer.empty()) {
         check.Problem = ProblemText(status);
         return check;
@@ -303,7 +322,7 @@ TTlsPeerCheck TTlsClient::CheckPeer() const
     for (unsigned index : path)
         check.Path.push_back(Bytes(sent[index]));
     if (!anchorSent)
-        check.Path.push_back(std::move(anchorDer));
+        check.Path.push_back(anchorDer);
     return check;
 }
 

@@ -49,6 +49,15 @@ bool WriteDer(const QString& path, const QByteArray& der)
     return WriteFile(path, pem + QStringLiteral("-----END CERTIFICATE-----\n"));
 }
 
+// Where a certificate's subject key identifier (2.5.29.14, a 20-byte OCTET STRING wrapped in the
+// extension's, as certtool writes it) lies in its DER; -1 when it has none of that form.
+qsizetype KeyIdentifierAt(const QByteArray& der)
+{
+    const QByteArray prefix = QByteArray::fromHex("0603551d0e04160414");
+    const qsizetype at = der.indexOf(prefix);
+    return at < 0 || at + prefix.size() + 20 > der.size() ? -1 : at + prefix.size();
+}
+
 }  // namespace
 
 bool NtsTestAuthority::Run(const QStringList& arguments)
@@ -198,6 +207,20 @@ NtsTestAuthority::NtsTestAuthority(const NtsCertificate& certificate)
                                                    "expiration_date = \"%2\"\n")
                                         .arg(DaysAgo(3650), DaysAgo(365)),
                         "namesake"))
+            return;
+        // And the authority's own key identifier, so that nothing but the signature tells the two
+        // apart: a trust store's lookup by name and identifier may find either. A trust anchor's
+        // own signature is not checked, so the edit leaves the namesake trusted as it was.
+        QByteArray namesake = ReadDer(directory_.filePath("namesake.pem"));
+        const QByteArray authority = ReadDer(directory_.filePath("authority.pem"));
+        const qsizetype to = KeyIdentifierAt(namesake);
+        const qsizetype from = KeyIdentifierAt(authority);
+        if (to < 0 || from < 0) {
+            problem_ = QStringLiteral("an authority without a subject key identifier");
+            return;
+        }
+        namesake.replace(to, 20, authority.mid(from, 20));
+        if (!WriteDer(directory_.filePath("namesake.pem"), namesake))
             return;
         QString bundle;
         for (const QString& name : {QStringLiteral("namesake.pem"), QStringLiteral("authority.pem")}) {

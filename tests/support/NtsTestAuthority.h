@@ -37,8 +37,9 @@ struct NtsCertificate {
     // Sent after the chain: the trusted authority's key certified by another authority, expired
     // a year ago, as servers send an old cross-signature of their root.
     bool ExpiredCrossSignature = false;
-    // The trusted bundle holds, first, an older authority of the same name with a key of its own,
-    // whose period ended a year ago, as a trust store keeps a root beside its renewal.
+    // The trusted bundle holds, first, an older authority of the same name and key identifier with
+    // a key of its own, whose period ended a year ago, as a trust store keeps a root beside its
+    // renewal.
     bool ExpiredNamesake = false;
 };
 
