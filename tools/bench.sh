@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks in Release and runs them all, each next to its baseline in the same run,
 # then prints a table of every figure, its baseline and the ratio (also kept in
-# build/bench/results/table.md). Takes about three to five minutes; the idle measurement alone is 60 s.
+# build/bench/results/table.md). Takes about five minutes; the idle measurement alone is 60 s.
 #
-#   tools/bench.sh           the full run, whose table docs/HACKING.md shows
+#   tools/bench.sh           the full run, whose table bench/README.md shows
 #   tools/bench.sh --short   every program, a few iterations each (CI): shows that each builds and
 #                            runs; its figures are too few to judge
 set -eu

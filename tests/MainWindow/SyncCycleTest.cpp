@@ -95,7 +95,8 @@ struct CycleZoneCase {
     const char* status;
 };
 
-// The whole cycle away from UTC: the server sends UTC, the clock is handed local time.
+// The whole cycle away from UTC: the server sends UTC, the clock is stepped in UTC, and the time
+// shown is local in the zone in force.
 TEST_F(SyncCycleTest, TheClockIsSetToLocalTimeInTheZoneInForce)
 {
     const CycleZoneCase cases[] = {

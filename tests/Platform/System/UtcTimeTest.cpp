@@ -1,5 +1,5 @@
-// The arithmetic that turns the local time handed to the clock into the instant it is stepped to,
-// with literal instants, past 2038 too; the range the clock can hold; and the round trip through
+// The arithmetic that turns a local time given to SetLocalTime into the instant it steps the clock
+// to, with literal instants, past 2038 too; the range the clock can hold; and the round trip through
 // the timestamp conversions in the hour that repeats when daylight saving ends; instants in UTC to
 // the kernel's record and to local time.
 #include "DateTimeText.h"
@@ -67,7 +67,7 @@ TEST(UtcTimeTest, LocalTimeAndBiasGiveTheInstantToTheMillisecond)
     EXPECT_FALSE(ClockCanHold(At(0) - std::chrono::nanoseconds{1}));
 }
 
-// A server's time as the clock is given it, from the timestamp on: seconds words of the second NTP
+// A server's time shown in local time and given back to SetLocalTime: seconds words of the second NTP
 // era (top bit clear) land past 2038 unwrapped, up to the last one the conversions decode.
 TEST(UtcTimeTest, ServerTimesPast2038ReachTheClockUnwrapped)
 {
