@@ -10,11 +10,8 @@ class TIdSNTP : public TIdUDPClient, public TTimeSource {
     Q_OBJECT
 
 public:
-    static constexpr int NtpPort = 123;
-
-    // Two seconds are ample for a server anywhere on the Internet; a reply later than that is too
-    // old to set a clock by.
-    static constexpr int ReplyTimeoutMs = 2000;
+    static constexpr int NtpPort = ::NtpPort;
+    static constexpr int ReplyTimeoutMs = NtpReplyTimeoutMs;
 
     explicit TIdSNTP(QObject* owner = nullptr);
 

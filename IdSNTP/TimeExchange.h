@@ -65,11 +65,16 @@ struct TTimeExchange {
     TUtcTime ServerTimeUtc() const { return Offset ? Times.Destination + Offset->Offset : Times.Transmit; }
 };
 
+// NTP's port, and the wait for a reply: two seconds are ample for a server anywhere on the
+// Internet, and a reply later than that is too old to set a clock by.
+inline constexpr int NtpPort = 123;
+inline constexpr int NtpReplyTimeoutMs = 2000;
+
 // What one exchange asks, as the synchronisation hands it over.
 struct TExchangeRequest {
     QString Server;  // the server box's entry: a host, or an nts:// address for an NTS source
-    int Port = 123;  // a plain server's port (an nts:// entry carries its own)
-    int ReplyTimeoutMs = 2000;  // the wait for each reply; not above it, since a time must come fresh
+    int Port = NtpPort;  // a plain server's port (an nts:// entry carries its own)
+    int ReplyTimeoutMs = NtpReplyTimeoutMs;  // the wait for each reply
 };
 
 class TTimeSource {
