@@ -143,7 +143,7 @@ TSyncReport Guarded(Exchange exchange)
 
 TSyncReport RunSync(TTimeSource& source, const TSyncRequest& request, const TAbortSignal* abort)
 {
-    TSyncReport report = Guarded([&] {
+    TSyncReport ended = Guarded([&] {
         const TTimeExchange exchange = source.Exchange(request.Exchange);
         TSyncReport report = Failure(CauseOf(exchange), QString::fromStdString(exchange.Detail));
         report.Server = QString::fromStdString(exchange.Server);
@@ -172,8 +172,8 @@ TSyncReport RunSync(TTimeSource& source, const TSyncRequest& request, const TAbo
                            report);
         return report;
     });
-    report.Entry = request.Exchange.Server;
-    return report;
+    ended.Entry = request.Exchange.Server;
+    return ended;
 }
 
 void SetClockFromServer(std::chrono::nanoseconds step, const TClockChangeOptions& clock, TStepBound bound, TSyncReport& report)
