@@ -106,20 +106,33 @@ QString XvfbDisplay::StartWindowManager()
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }
-    // A window manager that runs says so on the root window (EWMH).
-    const std::uint32_t check = Atom("_NET_SUPPORTING_WM_CHECK");
-    for (int tries = 0; tries < 500; ++tries) {
-        const auto reply = Owned(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-        if (reply && xcb_get_property_value_length(reply.get()) == 4)
-            return {};
+    // A window manager says it runs on the root window (EWMH) early in its start, before it has
+    // looked at the windows already there; a window that a program maps meanwhile may never be
+    // managed (openbox gives up on one it finds half mapped). So the wait is for the window manager
+    // to frame a window of ours, which it does only once it is running; the probe then goes.
+    // Generous: on a loaded machine openbox has taken more than ten seconds to start.
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection_, probe);
+    xcb_flush(connection_);
+    QString problem = "openbox did not take the display";
+    for (int tries = 0; tries < 3000; ++tries) {
+        const auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, probe), nullptr));
+        if (tree && tree->parent != root_) {
+            problem.clear();
+            break;
+        }
         if (waitpid(windowManagerPid_, nullptr, WNOHANG) == windowManagerPid_) {
             windowManagerPid_ = -1;
-            return "openbox did not start (is the openbox package installed?)";
+            problem = "openbox did not start (is the openbox package installed?)";
+            break;
         }
         usleep(20'000);
     }
-    return "openbox did not take the display";
+    xcb_destroy_window(connection_, probe);
+    xcb_flush(connection_);
+    return problem;
 }
 
 std::optional<std::uint32_t> XvfbDisplay::FindWindow(const QString& title)
