@@ -1,9 +1,12 @@
 #include "MainWindow/SyncReportText.h"
 
+#include "Nts/ServerEntry.h"
 #include "Sync/SyncPeriods.h"
 #include "Platform/System/FormatDateTime.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -37,11 +40,52 @@ QString WithDetail(const QString& text, const QString& detail)
     return detail.isEmpty() ? text + QStringLiteral("。") : text + QStringLiteral("：") + detail + QStringLiteral("。");
 }
 
-}  // namespace
-
-QString SyncReportText(const TSyncReport& r, const TFormatSettings& settings)
+QString Entry(const QString& entry)
 {
-    const QString server = QStringLiteral("“%1”").arg(r.Entry);
+    return QStringLiteral("“%1”").arg(entry);
+}
+
+// What one of several servers did, when its time was not among those the clock was set by: what
+// went wrong, or how far its time lay from the others'. A DENY or RATE counts for this time only.
+QString VoiceText(const TServerVoice& voice, bool agreementReached, const TFormatSettings& settings)
+{
+    switch (voice.Cause) {
+    case TSyncCause::None:
+        if (agreementReached)
+            return QStringLiteral("服务器%1的时间与多数服务器不一致（相差 %2 秒），未采用。").arg(Entry(voice.Entry), Seconds(voice.OffsetSeconds));
+        return QStringLiteral("服务器%1的时间与本机时钟相差 %2 秒（误差不超过 %3 秒）。")
+            .arg(Entry(voice.Entry), Seconds(voice.OffsetSeconds), Bound(voice.BoundSeconds));
+    case TSyncCause::ServerSaysStop:
+    case TSyncCause::ServerSaysSlowDown:
+        return QStringLiteral("服务器%1拒绝提供时间（代码 %2），本次不计入。").arg(Entry(voice.Entry), voice.Detail);
+    default:
+        break;
+    }
+    TSyncReport alone;
+    alone.Cause = voice.Cause;
+    alone.Entry = voice.Entry;
+    alone.Detail = voice.Detail;
+    alone.ServerTime = voice.ServerTime;
+    alone.BoundSeconds = voice.BoundSeconds;
+    return SyncReportText(alone, settings);
+}
+
+// After the text of an entry of several servers: a sentence for each server whose time the clock
+// was not (or would not have been) set by.
+QString VoicesText(const TSyncReport& r, const TFormatSettings& settings)
+{
+    const bool agreementReached = std::any_of(r.Voices.begin(), r.Voices.end(), [](const TServerVoice& v) { return v.Agreed; });
+    QString text;
+    for (const TServerVoice& voice : r.Voices) {
+        if (!voice.Agreed)
+            text += VoiceText(voice, agreementReached, settings);
+    }
+    return text;
+}
+
+QString ServerText(const TSyncReport& r, const TFormatSettings& settings)
+{
+    const QString server = Entry(r.Entry);
     switch (r.Cause) {
     case TSyncCause::None:
         return {};
@@ -91,7 +135,23 @@ QString SyncReportText(const TSyncReport& r, const TFormatSettings& settings)
         return QStringLiteral("服务器%1的时间 %2 早于本程序的发布日期，必定有误，未采用它的时间。")
             .arg(server, FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), r.ServerTime, settings));
     case TSyncCause::BadServerAddress:
-        return QStringLiteral("服务器地址%1无效：NTS 服务器写作 nts://主机名 或 nts://主机名:端口（IPv6 地址放在方括号中）。").arg(server);
+        // Of an entry of several, the one that is wrong.
+        return QStringLiteral("服务器地址%1无效：NTS 服务器写作 nts://主机名 或 nts://主机名:端口（IPv6 地址放在方括号中）。")
+            .arg(r.Detail.isEmpty() ? server : Entry(r.Detail));
+    case TSyncCause::MixedEntry:
+        return QStringLiteral("服务器列表%1中既有普通服务器又有 NTS 服务器：多个服务器须全部写作 nts://主机名，"
+                              "普通服务器只能单独使用。").arg(server);
+    case TSyncCause::SeveralPlainServers:
+        return QStringLiteral("服务器列表%1含有多个普通服务器：普通服务器一次只能用一个；"
+                              "要向多个服务器核对时间，请全部写作 nts://主机名。").arg(server);
+    case TSyncCause::TooManyServers:
+        return QStringLiteral("服务器列表%1含有 %2 个服务器，最多只能有 %3 个。")
+            .arg(server, r.Detail, QString::number(MaxAgreementServers));
+    case TSyncCause::RepeatedServer:
+        return QStringLiteral("服务器列表%1中服务器“%2”出现了两次：每个服务器只能算一票。").arg(server, r.Detail);
+    case TSyncCause::NoAgreement:
+    case TSyncCause::AgreementTied:
+        return QStringLiteral("服务器列表%1中的 NTS 服务器没有就时间达成多数一致，未设置时钟。").arg(server);
     case TSyncCause::NtsKeyExchangeFailed:
         return WithDetail(QStringLiteral("服务器%1的 NTS 密钥交换被拒绝或没有应答，未设置时钟").arg(server), r.Detail);
     case TSyncCause::NtsCertificateRejected:
@@ -135,6 +195,41 @@ QString SyncReportText(const TSyncReport& r, const TFormatSettings& settings)
         return WithDetail(QStringLiteral("同步时出错"), r.Detail);
     }
     return {};
+}
+
+// The text of an entry of several servers, before each server's part.
+QString AgreementText(const TSyncReport& r, const TFormatSettings& settings)
+{
+    const QString asked = QString::number(r.Asked);
+    const QString time = FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS"), r.ServerTime, settings);
+    switch (r.Cause) {
+    case TSyncCause::Synchronised:
+        return QStringLiteral("已按 %1 个 NTS 服务器中 %2 个一致的时间设置时钟：%3，调整 %4 秒%5。")
+            .arg(asked, QString::number(r.Agreed), FormatDateTime(QStringLiteral("YYYY-MM-DD HH:NN:SS.ZZZ"), r.ServerTime, settings),
+                 Seconds(r.StepSeconds), TimeMarks(r));
+    case TSyncCause::NoAgreement:
+        if (r.Answered == 0)
+            return QStringLiteral("询问了 %1 个 NTS 服务器，都没有给出时间，未设置时钟。").arg(asked);
+        return QStringLiteral("询问了 %1 个 NTS 服务器，%2 个给出了时间，其中最多 %3 个一致，"
+                              "不足多数（至少 2 个且超过半数），未设置时钟。")
+            .arg(asked, QString::number(r.Answered), QString::number(r.Agreed));
+    case TSyncCause::AgreementTied:
+        return QStringLiteral("询问了 %1 个 NTS 服务器，给出的时间分成两组同样多的一致意见，无法判断哪一组正确，未设置时钟。").arg(asked);
+    case TSyncCause::TimeBeforeRelease:
+        return QStringLiteral("%1 个 NTS 服务器一致的时间 %2 早于本程序的发布日期，必定有误，未设置时钟。").arg(QString::number(r.Agreed), time);
+    case TSyncCause::NtsOutsideCertificate:
+        return QStringLiteral("%1 个 NTS 服务器一致的时间 %2 不在服务器%3证书的有效期内，未设置时钟。")
+            .arg(QString::number(r.Agreed), time, Entry(r.Server));
+    default:
+        return ServerText(r, settings);
+    }
+}
+
+}  // namespace
+
+QString SyncReportText(const TSyncReport& r, const TFormatSettings& settings)
+{
+    return r.Asked > 0 ? AgreementText(r, settings) + VoicesText(r, settings) : ServerText(r, settings);
 }
 
 QString SyncStatusText(const TSyncReport& report, const TFormatSettings& settings)

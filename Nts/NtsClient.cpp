@@ -119,36 +119,52 @@ private:
 
 }  // namespace
 
-TNtsClient::TNtsClient(QObject* owner) : TIdUDPClient(owner) {}
+TNtsClient::TNtsClient(QObject* owner, std::shared_ptr<TNtsSessionStore> sessions)
+    : TIdUDPClient(owner), sessions_(sessions ? std::move(sessions) : std::make_shared<TNtsSessionStore>())
+{
+}
 
 TTimeExchange TNtsClient::Exchange(const TExchangeRequest& request)
 {
     const std::optional<TNtsServerAddress> server = ParseNtsServer(request.Server);
     if (!server)
         return Ended(TExchangeOutcome::BadServerAddress);
-    std::optional<TNtsSession> session = sessions_.Take(*server);
+    return ExchangeWithServer(*server, request.ReplyTimeoutMs, TClockRule::Judges).Exchange;
+}
+
+TNtsAnswer TNtsClient::Ask(const TNtsServerAddress& server, int replyTimeoutMs)
+{
+    return ExchangeWithServer(server, replyTimeoutMs, TClockRule::LeftToAgreement);
+}
+
+TNtsAnswer TNtsClient::ExchangeWithServer(const TNtsServerAddress& server, int replyTimeoutMs, TClockRule rule)
+{
+    std::optional<TNtsSession> session = sessions_->Take(server);
     // RFC 8915, 5.7: a server that cannot use the cookie says NTSN. Anyone on the path can say it
     // too, so it ends no wait; if nothing else came, one fresh key exchange and one request more.
     for (int attempt = 0;; ++attempt) {
         if (!session) {
-            TNtsKeyExchangeResult keys = ExchangeNtsKeys(AddressesOf(server->Host, server->Port), *server, AbortSignal());
+            TNtsKeyExchangeResult keys = ExchangeNtsKeys(AddressesOf(server.Host, server.Port), server, AbortSignal());
             if (!keys.Session) {
-                TTimeExchange failed = Ended(keys.Outcome, std::move(keys.Detail));
-                failed.Server = server->Host.toStdString();
+                TNtsAnswer failed;
+                failed.Exchange = Ended(keys.Outcome, std::move(keys.Detail));
+                failed.Exchange.Server = server.Host.toStdString();
                 return failed;
             }
             session = std::move(keys.Session);
         }
-        TTimeExchange exchange = ExchangeTime(*session, request.ReplyTimeoutMs);
-        if (Answered(exchange.Outcome))
-            sessions_.Keep(*server, std::move(*session));
-        if (exchange.Outcome != TExchangeOutcome::CookieRefused || attempt == 1)
-            return exchange;
+        TNtsAnswer answer;
+        answer.Exchange = ExchangeTime(*session, replyTimeoutMs, rule);
+        answer.Periods = session->Periods;
+        if (Answered(answer.Exchange.Outcome))
+            sessions_->Keep(server, std::move(*session));
+        if (answer.Exchange.Outcome != TExchangeOutcome::CookieRefused || attempt == 1)
+            return answer;
         session.reset();
     }
 }
 
-TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session, int replyTimeoutMs)
+TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session, int replyTimeoutMs, TClockRule rule)
 {
     // The certificates' periods against the clock of this moment.
     const TUtcTime now = ReadUtcClock();
@@ -158,7 +174,9 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session, int replyTimeoutMs)
         return Ended(TExchangeOutcome::CertificateRejected, "expired before this program was released");
     case TClockAgainstPeriods::After:
         // Going back into an expired certificate's period is exactly what a stolen old key would
-        // ask of this clock.
+        // ask of this clock. Among several servers, the others outvote such a key.
+        if (rule == TClockRule::LeftToAgreement)
+            break;
         return Ended(TExchangeOutcome::CertificateExpired);
     case TClockAgainstPeriods::Before:
         break;
@@ -215,6 +233,6 @@ TTimeExchange TNtsClient::ExchangeTime(TNtsSession& session, int replyTimeoutMs)
         exchange.Outcome = TExchangeOutcome::OutsideCertificate;
         return exchange;
     }
-    exchange.Authenticated = clockInsideEveryPeriod;
+    exchange.Authenticated = clockInsideEveryPeriod && rule == TClockRule::Judges;
     return exchange;
 }

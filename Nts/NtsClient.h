@@ -11,12 +11,25 @@
 #include "Platform/Net/IdUDPClient.h"
 
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+// What one server of several asked together answered: its exchange, the periods of its verified
+// certificate path (for the agreed time to be judged by), or what its exchange threw.
+struct TNtsAnswer {
+    TTimeExchange Exchange;
+    std::vector<TCertificateValidity> Periods;
+    std::exception_ptr Error;
+};
 
 class TNtsClient : public TIdUDPClient, public TTimeSource {
     Q_OBJECT
 
 public:
-    explicit TNtsClient(QObject* owner = nullptr);
+    // The sessions are the client's own, or a store that several clients share (one per thread
+    // when several servers are asked together).
+    explicit TNtsClient(QObject* owner = nullptr, std::shared_ptr<TNtsSessionStore> sessions = nullptr);
 
     // The program's release, in seconds since 1970 UTC: a certificate whose period ended before it
     // is refused whatever the clock says. 0 (the default) refuses none for that reason.
@@ -30,11 +43,22 @@ public:
     // time-out, twice when only an NTSN came the first time.
     TTimeExchange Exchange(const TExchangeRequest& request) override;
 
+    // The same exchange with one server of several asked together, whose agreement is then
+    // judged as a whole: this clock judges no certificate here (a period that ended before the
+    // release still does), and nothing is authenticated by itself. The server's own time must lie
+    // inside its periods, as always. Throws as Exchange does.
+    TNtsAnswer Ask(const TNtsServerAddress& server, int replyTimeoutMs);
+
 private:
+    // Whether this clock's reading judges the certificates' periods (one server), or the agreed
+    // time will (one of several).
+    enum class TClockRule { Judges, LeftToAgreement };
+
+    TNtsAnswer ExchangeWithServer(const TNtsServerAddress& server, int replyTimeoutMs, TClockRule rule);
     // One authenticated request with one of the session's cookies (used once; the reply's new
     // ones are kept), judged by its certificates' periods against the clock of this moment.
-    TTimeExchange ExchangeTime(TNtsSession& session, int replyTimeoutMs);
+    TTimeExchange ExchangeTime(TNtsSession& session, int replyTimeoutMs, TClockRule rule);
 
-    TNtsSessionStore sessions_;
+    std::shared_ptr<TNtsSessionStore> sessions_;
     std::int64_t releaseSeconds_ = 0;
 };

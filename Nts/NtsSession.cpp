@@ -16,6 +16,7 @@ bool NtsSessionUsable(std::chrono::steady_clock::duration age, std::size_t cooki
 
 std::optional<TNtsSession> TNtsSessionStore::Take(const TNtsServerAddress& server)
 {
+    const std::lock_guard lock(mutex_);
     const auto found = sessions_.find({server.Host, server.Port});
     if (found == sessions_.end())
         return std::nullopt;
@@ -28,6 +29,7 @@ std::optional<TNtsSession> TNtsSessionStore::Take(const TNtsServerAddress& serve
 
 void TNtsSessionStore::Keep(const TNtsServerAddress& server, TNtsSession session)
 {
+    const std::lock_guard lock(mutex_);
     // Those past their hour go as soon as any session is kept, not only when their server is asked.
     std::erase_if(sessions_, [](const auto& entry) { return !Usable(entry.second); });
     if (Usable(session))

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,7 +40,8 @@ bool NtsSessionUsable(std::chrono::steady_clock::duration age, std::size_t cooki
 
 // The sessions kept, by the server whose key exchange made them. A session is taken out for an
 // exchange and kept again only once the server has answered it: anything else (an NTSN, a forged or
-// missing reply, dates that do not fit) leaves the next exchange a fresh key exchange.
+// missing reply, dates that do not fit) leaves the next exchange a fresh key exchange. Several
+// servers' exchanges, each on a thread of its own, may take and keep at once.
 class TNtsSessionStore {
 public:
     // The server's session, if one is kept and still usable; it leaves the store.
@@ -47,5 +49,6 @@ public:
     void Keep(const TNtsServerAddress& server, TNtsSession session);
 
 private:
+    std::mutex mutex_;
     std::map<std::pair<QString, int>, TNtsSession> sessions_;
 };

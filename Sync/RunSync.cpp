@@ -1,5 +1,6 @@
 #include "Sync/RunSync.h"
 
+#include "Sync/Agreement.h"
 #include "Sync/ReleaseDate.h"
 #include "Sync/SyncPeriods.h"
 #include "Nts/CertificateValidity.h"
@@ -139,6 +140,57 @@ TSyncReport Guarded(Exchange exchange)
     }
 }
 
+TSyncCause CauseOf(TEntryRefusal refusal)
+{
+    switch (refusal) {
+    case TEntryRefusal::Mixed:
+        return TSyncCause::MixedEntry;
+    case TEntryRefusal::SeveralPlain:
+        return TSyncCause::SeveralPlainServers;
+    case TEntryRefusal::BadAddress:
+        return TSyncCause::BadServerAddress;
+    case TEntryRefusal::TooMany:
+        return TSyncCause::TooManyServers;
+    case TEntryRefusal::Repeated:
+        return TSyncCause::RepeatedServer;
+    case TEntryRefusal::None:
+        break;
+    }
+    return TSyncCause::UnexpectedError;
+}
+
+double Seconds(std::chrono::nanoseconds duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+// One server's answer as its part in the report, and its interval when it gave a usable time.
+TServerVoice VoiceOf(const QString& entry, const TNtsAnswer& answer, std::optional<TClockOffset>& vote)
+{
+    TServerVoice voice;
+    voice.Entry = entry;
+    if (answer.Error) {
+        const TSyncReport thrown = Guarded([&]() -> TSyncReport { std::rethrow_exception(answer.Error); });
+        voice.Cause = thrown.Cause;
+        voice.Detail = thrown.Detail;
+        return voice;
+    }
+    const TTimeExchange& exchange = answer.Exchange;
+    if (exchange.Offset) {
+        voice.OffsetSeconds = Seconds(exchange.Offset->Offset);
+        voice.BoundSeconds = Seconds(exchange.Offset->Bound);
+    }
+    if (exchange.Offset && (exchange.GaveTime() || exchange.Outcome == TExchangeOutcome::OutsideCertificate))
+        voice.ServerTime = UtcToLocalTime(exchange.ServerTimeUtc());
+    if (!exchange.GaveTime()) {
+        voice.Cause = CauseOf(exchange);
+        voice.Detail = QString::fromStdString(exchange.Detail);
+        return voice;
+    }
+    vote = exchange.Offset;
+    return voice;
+}
+
 }  // namespace
 
 TSyncReport RunSync(TTimeSource& source, const TSyncRequest& request, const TAbortSignal* abort)
@@ -174,6 +226,61 @@ TSyncReport RunSync(TTimeSource& source, const TSyncRequest& request, const TAbo
     });
     ended.Entry = request.Exchange.Server;
     return ended;
+}
+
+TSyncReport RunAgreedSync(TNtsPanelSource& panel, const TServerEntry& entry, const TSyncRequest& request, const TAbortSignal* abort)
+{
+    TSyncReport ended = Guarded([&] {
+        const std::vector<TNtsAnswer> answers = panel.Ask(entry.Servers, request.Exchange.ReplyTimeoutMs);
+        TSyncReport report;
+        std::vector<std::optional<TClockOffset>> votes(answers.size());
+        for (std::size_t i = 0; i < answers.size(); ++i)
+            report.Voices.push_back(VoiceOf(entry.Fields.value(static_cast<qsizetype>(i)), answers[i], votes[i]));
+        const TAgreement agreement = SelectAgreement(votes);
+        report.Asked = static_cast<int>(answers.size());
+        report.Answered = static_cast<int>(agreement.Answered);
+        report.Agreed = static_cast<int>(agreement.Largest);
+        switch (agreement.Refusal) {
+        case TAgreementRefusal::NoMajority:
+            report.Cause = TSyncCause::NoAgreement;
+            return report;
+        case TAgreementRefusal::Tied:
+            report.Cause = TSyncCause::AgreementTied;
+            return report;
+        case TAgreementRefusal::None:
+            break;
+        }
+        for (const std::size_t i : agreement.Agreed)
+            report.Voices[i].Agreed = true;
+        report.BoundSeconds = Seconds(agreement.Bound);
+        // The time to be set, as this clock reads now corrected by the agreed offset: the dates
+        // judge it, the report shows it.
+        const TUtcTime agreedTime = ReadUtcClock() + agreement.Offset;
+        report.ServerTime = UtcToLocalTime(agreedTime);
+        if (JudgeTime(agreedTime, {}, ReleaseUnixSeconds()) == TTimeAgainstDates::BeforeRelease) {
+            report.Cause = TSyncCause::TimeBeforeRelease;
+            return report;
+        }
+        for (const std::size_t i : agreement.Agreed) {
+            if (JudgeTime(agreedTime, answers[i].Periods, ReleaseUnixSeconds()) != TTimeAgainstDates::Usable) {
+                report.Cause = TSyncCause::NtsOutsideCertificate;
+                report.Server = entry.Fields.value(static_cast<qsizetype>(i));
+                return report;
+            }
+        }
+        report.Authenticated = true;
+        SetClockFromServer(agreement.Offset, {.MayAsk = request.MayAsk, .Abort = abort}, TStepBound::None, report);
+        return report;
+    });
+    ended.Entry = request.Exchange.Server;
+    return ended;
+}
+
+TSyncReport RefusedEntry(const TServerEntry& entry, const TSyncRequest& request)
+{
+    TSyncReport report = Failure(CauseOf(entry.Refusal), entry.Detail);
+    report.Entry = request.Exchange.Server;
+    return report;
 }
 
 void SetClockFromServer(std::chrono::nanoseconds step, const TClockChangeOptions& clock, TStepBound bound, TSyncReport& report)

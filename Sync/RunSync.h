@@ -3,6 +3,8 @@
 #pragma once
 
 #include "IdSNTP/TimeExchange.h"
+#include "Nts/NtsPanel.h"
+#include "Nts/ServerEntry.h"
 #include "Sync/SyncReport.h"
 #include "Platform/System/ClockChange.h"
 #include "Platform/System/UtcTime.h"
@@ -33,6 +35,18 @@ struct TSyncRequest {
 // such a clock may have been moved into a stolen key's period, so it cannot vouch for the
 // certificates. Never throws: every failure ends in a report with its cause.
 TSyncReport RunSync(TTimeSource& source, const TSyncRequest& request, const TAbortSignal* abort = nullptr);
+
+// An entry of several nts:// servers: all asked together through `panel`, their answers weighed
+// (Agreement.h), and the clock set to the midpoint of the agreed intersection when a majority
+// agrees. Each agreeing server passed what a single nts:// server must (its verified path, its
+// name, an authentic reply); the dates then judge the agreed time, not this clock: it must lie
+// inside every agreeing server's periods, and after the release. Such a time is authenticated by
+// the agreement, whatever this clock said or was last set from, and is not bounded.
+TSyncReport RunAgreedSync(TNtsPanelSource& panel, const TServerEntry& entry, const TSyncRequest& request,
+                          const TAbortSignal* abort = nullptr);
+
+// The report of an entry that ReadServerEntry refused: nothing is asked.
+TSyncReport RefusedEntry(const TServerEntry& entry, const TSyncRequest& request);
 
 // From the step (the server's time minus this clock's) to the set clock, the time of the success
 // and the next due time, into `report`: the part of RunSync after the exchange. `bound` applies to

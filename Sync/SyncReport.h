@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 Q_DECLARE_LOGGING_CATEGORY(lcSync)
 
 // In a namespace of its own so that the meta-object system knows the causes by name (for the log).
@@ -35,7 +37,13 @@ enum class TSyncCause {
     TimeOutOfRange,    // the server's time is one the clock cannot hold (before 1970)
     StepTooLarge,      // a tick would step the clock from an unauthenticated time by more than the bound
     TimeBeforeRelease, // the server's time lies before this program's release: it is wrong
-    BadServerAddress,  // an nts:// entry that names no host and port
+    BadServerAddress,  // an nts:// entry that names no host and port (Detail: which, of several)
+    MixedEntry,        // an entry of several servers, plain and nts:// together
+    SeveralPlainServers, // an entry of several plain servers
+    TooManyServers,    // an entry of more than four servers
+    RepeatedServer,    // an entry that names one server twice (Detail: which)
+    NoAgreement,       // of several servers, no majority agreed on the time (Answered, Agreed say how many)
+    AgreementTied,     // of several servers, two different sets of the same size agreed
     NtsKeyExchangeFailed,     // the NTS key exchange was refused, not answered in time, or broken
     NtsCertificateRejected,   // the NTS server's certificate is not trusted, names another host, or expired before this program's release
     NtsCertificateExpired,    // by this clock, the NTS server's certificate has expired
@@ -60,6 +68,17 @@ Q_ENUM_NS(TSyncCause)
 }  // namespace SyncCauses
 using SyncCauses::TSyncCause;
 
+// One server's part in a synchronisation that asked several.
+struct TServerVoice {
+    QString Entry;                        // the server, as written in the entry
+    TSyncCause Cause = TSyncCause::None;  // why it gave no time; None when it gave one
+    QString Detail;
+    TDateTime ServerTime = 0;             // its time, local, where it gave one (even outside its certificate)
+    double OffsetSeconds = 0;             // θ: its clock minus this one, when it gave a time
+    double BoundSeconds = 0;              // λ: the bound on θ's error
+    bool Agreed = false;                  // among those whose agreed time the clock was set by (or would be)
+};
+
 struct TSyncReport {
     TSyncCause Cause = TSyncCause::None;
     QString Entry;             // the server box's entry that was asked, as typed
@@ -73,6 +92,12 @@ struct TSyncReport {
     // The time was authenticated with NTS under certificates valid at this clock's time, and this
     // clock was not last set in this run from a time that was not.
     bool Authenticated = false;
+    // An entry of several servers: how many were asked, gave a time and agreed on one (the largest
+    // set that did, whether it was enough or not), and each one's part. Asked is 0 for one server.
+    int Asked = 0;
+    int Answered = 0;
+    int Agreed = 0;
+    std::vector<TServerVoice> Voices;
 
     bool Synchronised() const { return Cause == TSyncCause::Synchronised; }
 };

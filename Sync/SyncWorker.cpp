@@ -4,32 +4,48 @@
 #include "Sync/RunSync.h"
 #include "IdSNTP/IdSNTP.h"
 #include "Nts/NtsClient.h"
+#include "Nts/NtsPanel.h"
+#include "Nts/ServerEntry.h"
 
 #include <QThread>
 
 // The worker thread's side: the SNTP and NTS clients of its own, kept from one synchronisation to
-// the next so that their sockets keep their local ports and the NTS client its sessions.
+// the next so that their sockets keep their local ports, and the NTS sessions, one store for a
+// single server and for several asked together.
 class TSyncWorker::TRunner : public QObject {
 public:
-    explicit TRunner(const TAbortSignal& abort) : abort_(abort), sntp_(new TIdSNTP(this)), nts_(new TNtsClient(this))
+    explicit TRunner(const TAbortSignal& abort)
+        : abort_(abort), sessions_(std::make_shared<TNtsSessionStore>()), sntp_(new TIdSNTP(this)),
+          nts_(new TNtsClient(this, sessions_)), panel_(sessions_, &abort_, ReleaseUnixSeconds())
     {
         sntp_->SetAbortSignal(&abort_);
         nts_->SetAbortSignal(&abort_);
         nts_->SetReleaseUnixSeconds(ReleaseUnixSeconds());
     }
 
-    // The entry's kind picks the client: named nts://, NTS or nothing, never plain SNTP behind
-    // the user's back.
+    // The entry's kind picks the way: named nts://, NTS or nothing, never plain SNTP behind the
+    // user's back; several nts:// servers, their agreement.
     TSyncReport Run(const TSyncRequest& request)
     {
+        const TServerEntry entry = ReadServerEntry(request.Exchange.Server);
+        switch (entry.Kind) {
+        case TEntryKind::Single:
+            break;
+        case TEntryKind::Agreement:
+            return RunAgreedSync(panel_, entry, request, &abort_);
+        case TEntryKind::Refused:
+            return RefusedEntry(entry, request);
+        }
         TTimeSource& source = IsNtsServer(request.Exchange.Server) ? static_cast<TTimeSource&>(*nts_) : *sntp_;
         return RunSync(source, request, &abort_);
     }
 
 private:
     const TAbortSignal& abort_;
+    std::shared_ptr<TNtsSessionStore> sessions_;
     TIdSNTP* sntp_;
     TNtsClient* nts_;
+    TNtsPanel panel_;
 };
 
 TSyncWorker::TSyncWorker(QObject* parent) : QObject(parent) {}

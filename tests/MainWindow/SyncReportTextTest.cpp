@@ -43,6 +43,15 @@ TEST(SyncReportTextTest, EachCauseHasItsOwnText)
         {C::StepTooLarge, "", -1001.25,
          "服务器“pool.ntp.org”的时间与本机时钟相差 -1001.250 秒，超过 1000 秒，且未经认证，自动同步不做这么大的调整；"
          "点击“立即同步”即可按它设置时钟。"},
+        {C::MixedEntry, "", 0, "服务器列表“pool.ntp.org”中既有普通服务器又有 NTS 服务器：多个服务器须全部写作 nts://主机名，普通服务器只能单独使用。"},
+        {C::SeveralPlainServers, "", 0,
+         "服务器列表“pool.ntp.org”含有多个普通服务器：普通服务器一次只能用一个；要向多个服务器核对时间，请全部写作 nts://主机名。"},
+        {C::TooManyServers, "5", 0, "服务器列表“pool.ntp.org”含有 5 个服务器，最多只能有 4 个。"},
+        {C::RepeatedServer, "nts://a.test", 0, "服务器列表“pool.ntp.org”中服务器“nts://a.test”出现了两次：每个服务器只能算一票。"},
+        {C::BadServerAddress, "", 0,
+         "服务器地址“pool.ntp.org”无效：NTS 服务器写作 nts://主机名 或 nts://主机名:端口（IPv6 地址放在方括号中）。"},
+        {C::BadServerAddress, "nts://a.test:0", 0,
+         "服务器地址“nts://a.test:0”无效：NTS 服务器写作 nts://主机名 或 nts://主机名:端口（IPv6 地址放在方括号中）。"},
         {C::NtsCertificateExpired, "", 0,
          "按本机时钟，服务器“pool.ntp.org”的证书已过期，未设置时钟。若本机时钟超前，请改用普通服务器同步或手动设置时间。"},
         {C::NtsOutsideCertificate, "", 0, "服务器“pool.ntp.org”经认证的时间 2024-02-26 10:00:00 不在其证书的有效期内，未采用它的时间。"},
@@ -107,6 +116,62 @@ TEST(SyncReportTextTest, TheTimesMarksAndErrorBound)
         report.BoundSeconds = c.bound;
         EXPECT_EQ(SyncReportText(report, {}), QString::fromUtf8(c.text));
     }
+}
+
+// An entry of several servers: how many agreed, and a sentence for each server that did not.
+TEST(SyncReportTextTest, SeveralServersSayHowManyAgreedAndNameTheOthers)
+{
+    const auto voice = [](const char* entry, TSyncCause cause, const char* detail, double offset, bool agreed) {
+        TServerVoice v;
+        v.Entry = QString::fromUtf8(entry);
+        v.Cause = cause;
+        v.Detail = QString::fromUtf8(detail);
+        v.OffsetSeconds = offset;
+        v.BoundSeconds = 0.0101;
+        v.Agreed = agreed;
+        return v;
+    };
+    TSyncReport report;
+    report.Entry = QStringLiteral("nts://a.test nts://b.test nts://c.test");
+    report.ServerTime = MakeDateTime(2024, 2, 26, 10, 0, 0, 250);
+    report.Asked = 3;
+
+    report.Cause = TSyncCause::Synchronised;
+    report.Answered = 3;
+    report.Agreed = 2;
+    report.StepSeconds = 0.5;
+    report.BoundSeconds = 0.0151;
+    report.Authenticated = true;
+    report.Voices = {voice("nts://a.test", TSyncCause::None, "", 0.5, true), voice("nts://b.test", TSyncCause::None, "", -3600, false),
+                     voice("nts://c.test", TSyncCause::None, "", 0.51, true)};
+    EXPECT_EQ(SyncReportText(report, {}),
+              QStringLiteral("已按 3 个 NTS 服务器中 2 个一致的时间设置时钟：2024-02-26 10:00:00.250，调整 +0.500 秒"
+                             "（已通过 NTS 认证，误差不超过 ±0.016 秒）。"
+                             "服务器“nts://b.test”的时间与多数服务器不一致（相差 -3600.000 秒），未采用。"));
+
+    report.Cause = TSyncCause::NoAgreement;
+    report.Answered = 1;
+    report.Agreed = 1;
+    report.Authenticated = false;
+    report.Voices = {voice("nts://a.test", TSyncCause::None, "", 0.5, false),
+                     voice("nts://b.test", TSyncCause::ServerSaysStop, "DENY", 0, false),
+                     voice("nts://c.test", TSyncCause::NoReply, "2", 0, false)};
+    EXPECT_EQ(SyncReportText(report, {}),
+              QStringLiteral("询问了 3 个 NTS 服务器，1 个给出了时间，其中最多 1 个一致，不足多数（至少 2 个且超过半数），未设置时钟。"
+                             "服务器“nts://a.test”的时间与本机时钟相差 +0.500 秒（误差不超过 ±0.011 秒）。"
+                             "服务器“nts://b.test”拒绝提供时间（代码 DENY），本次不计入。"
+                             "服务器“nts://c.test”在 2 秒内没有应答。"));
+    EXPECT_EQ(SyncStatusText(report, {}), FailureText);
+
+    report.Cause = TSyncCause::AgreementTied;
+    report.Voices.clear();
+    EXPECT_EQ(SyncReportText(report, {}),
+              QStringLiteral("询问了 3 个 NTS 服务器，给出的时间分成两组同样多的一致意见，无法判断哪一组正确，未设置时钟。"));
+    report.Cause = TSyncCause::NtsOutsideCertificate;
+    report.Agreed = 2;
+    report.Server = QStringLiteral("nts://b.test");
+    EXPECT_EQ(SyncReportText(report, {}),
+              QStringLiteral("2 个 NTS 服务器一致的时间 2024-02-26 10:00:00 不在服务器“nts://b.test”证书的有效期内，未设置时钟。"));
 }
 
 // The next due time as the engine read it, rendered in the status line: the milliseconds dropped.
