@@ -46,11 +46,13 @@ if [ "$mode" = --tests ]; then
     # gnutls-bin: certtool makes that authority and the servers' certificates.
     # polkitd and systemd (systemd-timedated, busctl) for the test that asks the real polkit who the
     # clock-right rule lets in.
+    # libfaketime shifts the clock of one chronyd alone, a server that lies about the time.
     # Qt's private headers let the accessibility test switch on the platform's accessibility, as
     # a screen reader would, so that it hears the events the controls raise. weston (headless) and
     # Qt's Wayland platform run the program under a Wayland compositor.
     packages="$packages qt6-base-private-dev weston qt6-wayland libgtest-dev libqt6test6 libbenchmark-dev libxcb1-dev xvfb xauth openbox iproute2 util-linux tzdata libcap2-bin
-              libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock polkitd systemd ca-certificates gnutls-bin"
+              libcap2 libedit2 libgnutls30$t64 libnettle8$t64 libseccomp2 dbus-daemon python3-dbusmock polkitd systemd ca-certificates gnutls-bin
+              libfaketime"
 fi
 
 packages="$packages $*"

@@ -22,6 +22,10 @@ ChronydServer::ChronydServer(const QString& extraConfig, bool keyExchange, const
         problem_ = "chronyd not found at '" + chronyd + "'; the README's test command installs it";
         return;
     }
+    if (inet_pton(AF_INET, placement.Address.toLatin1().constData(), &address_) != 1) {
+        problem_ = "not an IPv4 address: " + placement.Address;
+        return;
+    }
     const QString config = directory_.filePath("chrony.conf");
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -37,17 +41,29 @@ ChronydServer::ChronydServer(const QString& extraConfig, bool keyExchange, const
                               "pidfile %1/chronyd.pid\n"
                               "driftfile %1/drift\n")
                        .arg(directory_.path(), placement.EveryAddress ? QStringLiteral("all") : QStringLiteral("127.0.0.1"),
-                            placement.EveryAddress ? QStringLiteral("0.0.0.0") : QStringLiteral("127.0.0.1"))
+                            placement.EveryAddress ? QStringLiteral("0.0.0.0") : placement.Address)
                        .toUtf8()
                    + extraConfig.toUtf8());
     file.close();
 
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    if (!placement.Preload.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LD_PRELOAD"), placement.Preload);
-        process_.setProcessEnvironment(environment);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList preload;
+    if (!placement.Preload.isEmpty())
+        preload << placement.Preload;
+    if (!placement.ClockShift.isEmpty()) {
+        if (!QFileInfo::exists(QStringLiteral(FAKETIME_LIBRARY))) {
+            problem_ = QStringLiteral("libfaketime not found at '%1'; the README's test command installs it").arg(FAKETIME_LIBRARY);
+            return;
+        }
+        preload << QStringLiteral(FAKETIME_LIBRARY);
+        environment.insert(QStringLiteral("FAKETIME"), placement.ClockShift);
+        // chronyd times its own timers by the monotonic clock; only what it serves is to be shifted.
+        environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
     }
+    if (!preload.isEmpty())
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(u':'));
+    process_.setProcessEnvironment(environment);
     process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });  // gone with a crashed test
     // -x: never touch the clock; -d: stay in the foreground; -u root: the namespace's root is us.
     process_.start(chronyd, {"-x", "-d", "-u", "root", "-f", config});
@@ -84,7 +100,7 @@ bool ChronydServer::Answers() const
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(123);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_addr.s_addr = address_;
     std::array<std::uint8_t, 48> request{};
     request[0] = 0x1B;
     request[47] = 1;  // a non-zero transmit time, as every real client sends
@@ -95,13 +111,13 @@ bool ChronydServer::Answers() const
     return answered;
 }
 
-bool ChronydServer::TakesConnections()
+bool ChronydServer::TakesConnections() const
 {
     const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(4460);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_addr.s_addr = address_;
     const bool connected = connect(probe, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0;
     close(probe);
     return connected;

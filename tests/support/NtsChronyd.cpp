@@ -12,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+
 NtsChronyd::NtsChronyd(const NtsCertificate& certificate, const QString& ntpServer, const ChronydPlacement& placement)
-    : authority_(certificate)
+    : authority_(certificate), address_(placement.Address)
 {
     if (!authority_.Ready())
         return;
@@ -38,15 +40,17 @@ NtsChronyd::NtsChronyd(const NtsCertificate& certificate, const QString& ntpServ
     }
 }
 
-bool NtsChronyd::KeyExchangeAgrees()
+bool NtsChronyd::KeyExchangeAgrees() const
 {
     try {
         TTlsClient tls;
         const TIdDeadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         TIdPeer peer;
-        peer.Address = {127, 0, 0, 1};  // IPv4: the first four bytes
+        in_addr address{};
+        inet_pton(AF_INET, address_.toLatin1().constData(), &address);
+        std::memcpy(peer.Address.data(), &address, 4);  // IPv4: the first four bytes
         peer.Port = 4460;
-        tls.Connect({peer}, "127.0.0.1", NtsKe::Alpn, deadline);
+        tls.Connect({peer}, address_.toStdString(), NtsKe::Alpn, deadline);
         return ExchangeNtsKeRecords(tls, deadline).Outcome == TNtsKeOutcome::Agreed;
     } catch (const std::exception&) {
         return false;

@@ -1,5 +1,5 @@
-// A real chronyd serving NTS on 127.0.0.1 (the key exchange on port 4460, time on 123), with a
-// certificate from the test's own authority (NtsTestAuthority).
+// A real chronyd serving NTS on 127.0.0.1 or the placement's address (the key exchange on port
+// 4460, time on 123), with a certificate from the test's own authority (NtsTestAuthority).
 #pragma once
 
 #include "ChronydServer.h"
@@ -32,11 +32,13 @@ public:
     }
 
     static constexpr const char* SystemBundle = NtsTestAuthority::SystemBundle;
+    const NtsTestAuthority& Authority() const { return authority_; }
 
 private:
-    static bool KeyExchangeAgrees();
+    bool KeyExchangeAgrees() const;
 
     NtsTestAuthority authority_;
     QString problem_;
     std::unique_ptr<ChronydServer> server_;
+    QString address_;
 };

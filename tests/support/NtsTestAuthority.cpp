@@ -58,6 +58,15 @@ qsizetype KeyIdentifierAt(const QByteArray& der)
     return at < 0 || at + prefix.size() + 20 > der.size() ? -1 : at + prefix.size();
 }
 
+// This process's mount namespace is the test's own (netns-run): the bind ends with it. Empty on
+// success, else what went wrong.
+QString BindOverSystemBundle(const QString& bundle)
+{
+    if (mount(QFile::encodeName(bundle).constData(), NtsTestAuthority::SystemBundle, nullptr, MS_BIND, nullptr) != 0)
+        return QStringLiteral("cannot bind the test's authority over %1: %2").arg(NtsTestAuthority::SystemBundle, std::strerror(errno));
+    return {};
+}
+
 }  // namespace
 
 bool NtsTestAuthority::Run(const QStringList& arguments)
@@ -233,12 +242,37 @@ NtsTestAuthority::NtsTestAuthority(const NtsCertificate& certificate)
         if (!WriteFile(trusted, bundle))
             return;
     }
-    // This process's mount namespace is the test's own (netns-run): the bind ends with it.
-    if (mount(QFile::encodeName(trusted).constData(), SystemBundle, nullptr, MS_BIND, nullptr) != 0) {
-        problem_ = QStringLiteral("cannot bind the test's authority over %1: %2").arg(SystemBundle, std::strerror(errno));
+    trusted_ = trusted;
+    if (!certificate.BindBundle)
+        return;
+    problem_ = BindOverSystemBundle(trusted);
+    bound_ = problem_.isEmpty();
+}
+
+TrustedBundle::TrustedBundle(const QStringList& authorities)
+{
+    QString bundle;
+    for (const QString& path : authorities) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem_ = "cannot read " + path;
+            return;
+        }
+        bundle += QString::fromLatin1(file.readAll());
+    }
+    const QString path = directory_.filePath("bundle.pem");
+    if (!directory_.isValid() || !WriteFile(path, bundle)) {
+        problem_ = "cannot write " + path;
         return;
     }
-    bound_ = true;
+    problem_ = BindOverSystemBundle(path);
+    bound_ = problem_.isEmpty();
+}
+
+TrustedBundle::~TrustedBundle()
+{
+    if (bound_)
+        umount2(NtsTestAuthority::SystemBundle, MNT_DETACH);
 }
 
 NtsTestAuthority::~NtsTestAuthority()

@@ -41,6 +41,9 @@ struct NtsCertificate {
     // a key of its own, whose period ended a year ago, as a trust store keeps a root beside its
     // renewal.
     bool ExpiredNamesake = false;
+    // False: nothing is bound; the test binds one bundle of several servers' authorities
+    // (TrustedBundle).
+    bool BindBundle = true;
 };
 
 class NtsTestAuthority {
@@ -50,13 +53,15 @@ public:
     NtsTestAuthority(const NtsTestAuthority&) = delete;
     NtsTestAuthority& operator=(const NtsTestAuthority&) = delete;
 
-    bool Ready() const { return bound_ && problem_.isEmpty(); }
+    bool Ready() const { return !trusted_.isEmpty() && problem_.isEmpty(); }
     QString Problem() const { return problem_; }
 
     // The server's private key, and its certificate followed by the rest it sends, in PEM.
     QString KeyPath() const { return directory_.filePath("server.key"); }
     QString ChainPath() const { return directory_.filePath("chain.pem"); }
     QString Folder() const { return directory_.path(); }
+    // What this server's clients are to trust, in PEM: its authority, or what the certificate asks.
+    QString TrustedPath() const { return trusted_; }
 
     // The system's bundle, which the test's authority is bound over.
     static constexpr const char* SystemBundle = "/etc/ssl/certs/ca-certificates.crt";
@@ -69,6 +74,25 @@ private:
     bool Certify(const QString& subject, const QString& templateText, const QString& issuer, const QStringList& extra = {});
     bool EditLeaf(const QString& path, CertificateFault fault);
 
+    QTemporaryDir directory_;
+    QString problem_;
+    QString trusted_;
+    bool bound_ = false;
+};
+
+// Several servers' authorities (each made with BindBundle false) in one bundle, bound over the
+// system's for as long as it lives, as a trust store holds many authorities.
+class TrustedBundle {
+public:
+    explicit TrustedBundle(const QStringList& authorities);
+    ~TrustedBundle();
+    TrustedBundle(const TrustedBundle&) = delete;
+    TrustedBundle& operator=(const TrustedBundle&) = delete;
+
+    bool Ready() const { return bound_; }
+    QString Problem() const { return problem_; }
+
+private:
     QTemporaryDir directory_;
     QString problem_;
     bool bound_ = false;
