@@ -64,7 +64,10 @@ int main(int argc, char* argv[])
     TForm1 form;
     form.Timer1->SetEnabled(false);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "the window was never exposed\n");
+        return 1;
+    }
 
     {
         const ScriptedPeer silent([](const TIdBytes&, int) { return std::vector<PeerSend>{}; });

@@ -8,6 +8,11 @@
 // worker of its own each run, so a key exchange first) and warm (a kept session); plain SNTP beside
 // them, whose error is by its rule the reply's way back and the time from the reply to the step.
 //
+// Several servers: click-to-set with three NTS servers (three chronyd, each under its own
+// authority, on ports of their own behind the line) against one of them, 20 ms each way, cold (a
+// worker of its own each run, so three key exchanges side by side) and warm (kept sessions); the
+// one and the three taken in turn.
+//
 // A broken IPv6: click-to-set with the server's name resolving to a dead IPv6 address first and to
 // 127.0.0.1 second (BrokenIPv6), against the same name resolving to 127.0.0.1 alone, taken in turn.
 //
@@ -21,6 +26,7 @@
 #include "TestNamespace.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -175,6 +181,64 @@ void BrokenIPv6Cost(int runs)
     }
 }
 
+void SeveralServersCost(int runs)
+{
+    TDelayLine line(milliseconds(20));
+    if (!line.Problem().empty()) {
+        std::fprintf(stderr, "the delay line: %s\n", line.Problem().c_str());
+        std::exit(1);
+    }
+    const QString farSide = QString::fromLatin1(TDelayLine::FarSide);
+    std::vector<std::unique_ptr<NtsChronyd>> servers;
+    QStringList authorities, entries;
+    for (int i = 0; i < 3; ++i) {
+        NtsCertificate certificate;
+        certificate.IpAddress = farSide;
+        certificate.BindBundle = false;
+        ChronydPlacement placement;
+        placement.EveryAddress = true;
+        placement.NtpPort = 1231 + i;
+        placement.KeyExchangePort = 4461 + i;
+        servers.push_back(std::make_unique<NtsChronyd>(certificate, QString{}, placement));
+        if (!servers.back()->Ready()) {
+            std::fprintf(stderr, "%s\n", qPrintable(servers.back()->Problem()));
+            std::exit(1);
+        }
+        authorities << servers.back()->Authority().TrustedPath();
+        entries << QStringLiteral("nts://%1:%2").arg(farSide).arg(placement.KeyExchangePort);
+    }
+    const TrustedBundle trust(authorities);
+    if (!trust.Ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(trust.Problem()));
+        std::exit(1);
+    }
+    const QString one = entries.front();
+    const QString three = entries.join(u' ');
+    TSyncWorker warmOne, warmThree;
+    SyncOnce(warmOne, one);  // the key exchanges, outside the figures
+    SyncOnce(warmThree, three);
+    std::vector<double> times[2][2];  // [three][warm]
+    for (int i = 0; i < runs; ++i) {
+        for (const bool several : {false, true}) {
+            const QString& entry = several ? three : one;
+            FakeClock::FollowRealTime();
+            TSyncWorker fresh;
+            const TTimedSync cold = SyncOnce(fresh, entry);
+            FakeClock::FollowRealTime();
+            const TTimedSync warm = SyncOnce(several ? warmThree : warmOne, entry);
+            if (!cold.Report.Synchronised() || !warm.Report.Synchronised() || (several && cold.Report.Agreed != 3))
+                failed = true;
+            times[several][0].push_back(cold.Microseconds / 1000);
+            times[several][1].push_back(warm.Microseconds / 1000);
+        }
+    }
+    for (const bool several : {false, true}) {
+        for (const bool warm : {false, true})
+            std::printf("click-to-set-nts-%s-%s-20 %.3f\n", warm ? "warm" : "cold", several ? "three" : "one",
+                        Quantile(times[several][warm], 0.5));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -184,5 +248,6 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::atoi(argv[1]) : 9;
     Accuracy(runs);
     BrokenIPv6Cost(runs);
+    SeveralServersCost(runs);
     return failed ? 1 : 0;
 }

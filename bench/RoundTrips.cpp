@@ -78,7 +78,10 @@ int main(int argc, char** argv)
     NtsCertificate certificate;
     certificate.IpAddress = farSide;
     const auto serve = [&](const QString& preload) {
-        auto server = std::make_unique<NtsChronyd>(certificate, QString{}, ChronydPlacement{.EveryAddress = true, .Preload = preload});
+        ChronydPlacement placement;
+        placement.EveryAddress = true;
+        placement.Preload = preload;
+        auto server = std::make_unique<NtsChronyd>(certificate, QString{}, placement);
         if (!server->Ready()) {
             std::fprintf(stderr, "%s\n", qPrintable(server->Problem()));
             std::exit(1);

@@ -86,6 +86,11 @@ for path, label in (("0", "no delay"), ("20", "20 ms each way"), ("100", "100 ms
 for kind, name in (("sntp", "plain SNTP"), ("nts-cold", "NTS cold")):
     row(f"click to set, {name}, broken IPv6 against healthy, median", realnet(f"click-to-set-{kind}-broken-ipv6"),
         realnet(f"click-to-set-{kind}-healthy"), "ms", "≤ 260 ms more", 260, difference=True)
+# Three NTS servers asked side by side against one of them, 20 ms each way: the three handshakes
+# overlap, so the entry of several costs about what its slowest server does.
+for kind, name in (("cold", "cold"), ("warm", "warm")):
+    row(f"click to set, three NTS servers against one, {name}, 20 ms each way, median",
+        realnet(f"click-to-set-nts-{kind}-three-20"), realnet(f"click-to-set-nts-{kind}-one-20"), "ms", "≤ 1.1 ×", 1.1)
 row("reply to set clock and status text, median", sntp("ReplyToClock", "median_us"), 0, "µs", "< 200 µs", 200)
 row("running text, instructions per frame", int(read("instructions.runstr")) / frames / 1000,
     int(read("instructions.plain")) / frames / 1000, "k", "≤ 1.2 ×", 1.2)

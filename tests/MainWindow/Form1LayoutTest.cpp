@@ -169,6 +169,7 @@ TEST_F(Form1LayoutTest, EnterPressesTheFocusedButtonAndNothingInTheServerBox)
 
 TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
 {
+    const QString secureEntry = QStringLiteral("nts://time.cloudflare.com nts://nts.netnod.se nts://ptbtime1.ptb.de");
     const ScriptedPeer peer(AnswerWith({}));
     form.IdSNTP->SetReceiveTimeout(300);
     form.Timer1->SetEnabled(false);  // only the button synchronises here
@@ -178,8 +179,8 @@ TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
 
     edit->clear();
     QTest::keyClicks(edit, "nts://t");
-    EXPECT_EQ(form.cbServer->currentText(), "nts://time.cloudflare.com") << "completed inline from the list";
-    EXPECT_EQ(edit->selectedText(), "ime.cloudflare.com");
+    EXPECT_EQ(form.cbServer->currentText(), secureEntry) << "completed inline from the list";
+    EXPECT_EQ(edit->selectedText(), "ime.cloudflare.com nts://nts.netnod.se nts://ptbtime1.ptb.de");
 
     edit->clear();
     QTest::keyClicks(edit, "127.0.0.1");
@@ -187,7 +188,7 @@ TEST_F(Form1LayoutTest, TypedServerTextIsUsedButNeverAddedToTheList)
     EXPECT_EQ(peer.RequestCount(), 0) << "Enter in the box presses no button";
     EXPECT_EQ(form.cbServer->count(), 2);
     EXPECT_EQ(form.cbServer->itemText(0), "pool.ntp.org");
-    EXPECT_EQ(form.cbServer->itemText(1), "nts://time.cloudflare.com");
+    EXPECT_EQ(form.cbServer->itemText(1), secureEntry) << "three operators of three organisations";
 
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     ASSERT_TRUE(SyncEnded(form));

@@ -26,6 +26,8 @@ ChronydServer::ChronydServer(const QString& extraConfig, bool keyExchange, const
         problem_ = "not an IPv4 address: " + placement.Address;
         return;
     }
+    ntpPort_ = placement.NtpPort;
+    keyExchangePort_ = placement.KeyExchangePort;
     const QString config = directory_.filePath("chrony.conf");
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -35,13 +37,13 @@ ChronydServer::ChronydServer(const QString& extraConfig, bool keyExchange, const
     file.write(QStringLiteral("local stratum 1\n"
                               "allow %2\n"
                               "bindaddress %3\n"
-                              "port 123\n"
+                              "port %4\n"
                               "cmdport 0\n"
                               "bindcmdaddress /\n"
                               "pidfile %1/chronyd.pid\n"
                               "driftfile %1/drift\n")
                        .arg(directory_.path(), placement.EveryAddress ? QStringLiteral("all") : QStringLiteral("127.0.0.1"),
-                            placement.EveryAddress ? QStringLiteral("0.0.0.0") : placement.Address)
+                            placement.EveryAddress ? QStringLiteral("0.0.0.0") : placement.Address, QString::number(placement.NtpPort))
                        .toUtf8()
                    + extraConfig.toUtf8());
     file.close();
@@ -99,7 +101,7 @@ bool ChronydServer::Answers() const
     const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in server{};
     server.sin_family = AF_INET;
-    server.sin_port = htons(123);
+    server.sin_port = htons(static_cast<std::uint16_t>(ntpPort_));
     server.sin_addr.s_addr = address_;
     std::array<std::uint8_t, 48> request{};
     request[0] = 0x1B;
@@ -116,7 +118,7 @@ bool ChronydServer::TakesConnections() const
     const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in server{};
     server.sin_family = AF_INET;
-    server.sin_port = htons(4460);
+    server.sin_port = htons(static_cast<std::uint16_t>(keyExchangePort_));
     server.sin_addr.s_addr = address_;
     const bool connected = connect(probe, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0;
     close(probe);

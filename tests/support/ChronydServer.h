@@ -15,6 +15,9 @@ struct ChronydPlacement {
     // The address it serves on, NTP and the NTS key exchange alike: any of 127.0.0.0/8, so that
     // several servers each have their own.
     QString Address = QStringLiteral("127.0.0.1");
+    // Its ports, NTP's and the NTS key exchange's, for several servers on one address.
+    int NtpPort = 123;
+    int KeyExchangePort = 4460;
     // A clock that reads this far from the machine's ("+1h", "-400d"; empty: the machine's own),
     // through libfaketime preloaded into this chronyd alone. Its monotonic clock stays real.
     QString ClockShift;
@@ -37,6 +40,8 @@ private:
 
     QTemporaryDir directory_;
     in_addr_t address_ = 0;  // network order
+    int ntpPort_ = 123;
+    int keyExchangePort_ = 4460;
     QProcess process_;
     bool ready_ = false;
     QString problem_;

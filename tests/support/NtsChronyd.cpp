@@ -15,13 +15,15 @@
 #include <cstring>
 
 NtsChronyd::NtsChronyd(const NtsCertificate& certificate, const QString& ntpServer, const ChronydPlacement& placement)
-    : authority_(certificate), address_(placement.Address)
+    : authority_(certificate), address_(placement.EveryAddress ? QStringLiteral("127.0.0.1") : placement.Address),
+      keyExchangePort_(placement.KeyExchangePort)
 {
     if (!authority_.Ready())
         return;
-    QString config = QStringLiteral("ntsserverkey %1\nntsservercert %2\nntsport 4460\n"
+    QString config = QStringLiteral("ntsserverkey %1\nntsservercert %2\nntsport %4\n"
                                     "ntsprocesses 0\nntsdumpdir %3\n")
-                         .arg(authority_.KeyPath(), authority_.ChainPath(), authority_.Folder());
+                         .arg(authority_.KeyPath(), authority_.ChainPath(), authority_.Folder(),
+                              QString::number(placement.KeyExchangePort));
     if (!ntpServer.isEmpty())
         config += QStringLiteral("ntsntpserver %1\n").arg(ntpServer);
     server_ = std::make_unique<ChronydServer>(config, true, placement);
@@ -49,7 +51,7 @@ bool NtsChronyd::KeyExchangeAgrees() const
         in_addr address{};
         inet_pton(AF_INET, address_.toLatin1().constData(), &address);
         std::memcpy(peer.Address.data(), &address, 4);  // IPv4: the first four bytes
-        peer.Port = 4460;
+        peer.Port = static_cast<std::uint16_t>(keyExchangePort_);
         tls.Connect({peer}, address_.toStdString(), NtsKe::Alpn, deadline);
         return ExchangeNtsKeRecords(tls, deadline).Outcome == TNtsKeOutcome::Agreed;
     } catch (const std::exception&) {

@@ -41,4 +41,5 @@ private:
     QString problem_;
     std::unique_ptr<ChronydServer> server_;
     QString address_;
+    int keyExchangePort_;
 };
