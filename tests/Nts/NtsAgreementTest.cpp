@@ -4,10 +4,13 @@
 // stamps both the request's receipt and the reply by its own shifted reading, not the kernel's.
 #include "NtsChronyd.h"
 #include "NtsWindowTest.h"
+#include "SilentListener.h"
 #include "StatusTexts.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,33 @@ TEST_F(NtsAgreementTest, ABoardsClockBeforeEveryPeriodIsSetAuthenticatedByAgreem
     EXPECT_TRUE(Report().Authenticated) << "agreed by three, judged by the agreed time";
     EXPECT_GT(Report().StepSeconds, 6 * 365 * 86'400.0);
     EXPECT_TRUE(Tooltip().contains(QStringLiteral("已通过 NTS 认证"))) << Tooltip().toStdString();
+}
+
+// Three key exchanges that never speak: asked side by side, the whole ends within one key
+// exchange's bound, not three; closing the window ends all three at once.
+TEST_F(NtsAgreementTest, SilentServersAreWaitedForTogetherAndAllEndAtOnceOnClose)
+{
+    const SilentListener a("127.0.0.2"), b("127.0.0.3"), c("127.0.0.4");
+    ASSERT_TRUE(a.Bound() && b.Bound() && c.Bound());
+    const QString entry = QStringLiteral("nts://127.0.0.2 nts://127.0.0.3 nts://127.0.0.4");
+    form.cbServer->setEditText(entry);
+    QElapsedTimer took;
+    took.start();
+    Click();
+    EXPECT_EQ(Report().Cause, TSyncCause::NoAgreement) << SyncCauseName(Report().Cause);
+    EXPECT_EQ(Report().Answered, 0);
+    EXPECT_LT(took.elapsed(), 7'000) << "5 s for the three key exchanges together";
+    ASSERT_EQ(Report().Voices.size(), 3u);
+    for (const TServerVoice& voice : Report().Voices)
+        EXPECT_EQ(voice.Cause, TSyncCause::NtsKeyExchangeFailed);
+
+    auto window = std::make_unique<TTestForm>(300);
+    window->cbServer->setEditText(entry);
+    window->Button1Click();
+    QTest::qWait(500);  // the handshakes wait
+    took.restart();
+    window.reset();
+    EXPECT_LT(took.elapsed(), 1'000) << "closing the window ends every key exchange";
 }
 
 TEST_F(NtsAgreementTest, AMixedEntryIsRefusedAndAsksNobody)

@@ -8,6 +8,7 @@
 #include "NameService.h"
 #include "NtsWindowTest.h"
 #include "ScriptedPeer.h"
+#include "SilentListener.h"
 #include "StatusTexts.h"
 
 #include <QDateTime>
@@ -424,26 +425,6 @@ TEST_F(NtsSyncTest, AClosedKeyExchangePortFailsAtOnce)
     EXPECT_EQ(Report().Detail.toStdString(), "Connection refused");
     EXPECT_LT(took.elapsed(), 5'000) << "a refusal does not wait for the key exchange's time-out";
 }
-
-// A key-exchange server that takes the connection and never speaks: the kernel accepts for it.
-class SilentListener {
-public:
-    SilentListener()
-    {
-        socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(4460);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(socket_, 4) == 0;
-    }
-    ~SilentListener() { close(socket_); }
-    bool Bound() const { return bound_; }
-
-private:
-    int socket_ = -1;
-    bool bound_ = false;
-};
 
 TEST_F(NtsSyncTest, AKeyExchangeThatNeverSpeaksEndsWithinItsBoundAndAtOnceOnClose)
 {
