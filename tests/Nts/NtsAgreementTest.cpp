@@ -2,6 +2,7 @@
 // on its own loopback address under its own authority and name, with one bundle trusting all three.
 // A liar is a chronyd whose clock libfaketime shifts: far enough (an hour and more) that chronyd
 // stamps both the request's receipt and the reply by its own shifted reading, not the kernel's.
+#include "KeyExchangeRelay.h"
 #include "NtsChronyd.h"
 #include "NtsWindowTest.h"
 #include "SilentListener.h"
@@ -170,6 +171,29 @@ TEST_F(NtsAgreementTest, ABoardsClockBeforeEveryPeriodIsSetAuthenticatedByAgreem
     EXPECT_TRUE(Report().Authenticated) << "agreed by three, judged by the agreed time";
     EXPECT_GT(Report().StepSeconds, 6 * 365 * 86'400.0);
     EXPECT_TRUE(Tooltip().contains(QStringLiteral("已通过 NTS 认证"))) << Tooltip().toStdString();
+}
+
+// Each server's session is kept for the next synchronisations: one key exchange each (each through
+// a relay that counts them), however often the entry is asked.
+TEST_F(NtsAgreementTest, EachServerKeepsItsOwnSession)
+{
+    Start({Honest, Honest, Honest});
+    std::vector<std::unique_ptr<KeyExchangeRelay>> relays;
+    QStringList entry;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        relays.push_back(std::make_unique<KeyExchangeRelay>(KeyExchangeRelay::Port, QString::fromLatin1(address)));
+        ASSERT_TRUE(relays.back()->Ready());
+        entry << QStringLiteral("nts://%1:%2").arg(QString::fromLatin1(address)).arg(KeyExchangeRelay::Port);
+    }
+    form.cbServer->setEditText(entry.join(u' '));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        Click();
+        ASSERT_EQ(Report().Cause, TSyncCause::Synchronised) << SyncCauseName(Report().Cause) << " " << Tooltip().toStdString();
+        EXPECT_EQ(Report().Agreed, 3);
+    }
+    for (const auto& relay : relays)
+        EXPECT_EQ(relay->Connections(), 1);
 }
 
 // Three key exchanges that never speak: asked side by side, the whole ends within one key

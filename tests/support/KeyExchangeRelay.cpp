@@ -2,10 +2,10 @@
 
 #include <QTcpSocket>
 
-KeyExchangeRelay::KeyExchangeRelay(quint16 port)
+KeyExchangeRelay::KeyExchangeRelay(quint16 port, const QString& address) : address_(address)
 {
     connect(&server_, &QTcpServer::newConnection, this, &KeyExchangeRelay::Relay);
-    server_.listen(QHostAddress::LocalHost, port);
+    server_.listen(address_, port);
 }
 
 void KeyExchangeRelay::Relay()
@@ -23,6 +23,6 @@ void KeyExchangeRelay::Relay()
         connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
         connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-        upstream->connectToHost(QHostAddress::LocalHost, 4460);
+        upstream->connectToHost(address_, 4460);
     }
 }
