@@ -82,7 +82,8 @@ struct TServerVoice {
 struct TSyncReport {
     TSyncCause Cause = TSyncCause::None;
     QString Entry;             // the server box's entry that was asked, as typed
-    QString Server;            // the host of the server that answered (or was asked last); empty before any
+    QString Server;            // the host of the server that answered (or was asked last); empty before any;
+                               // of several, the one whose certificate the agreed time lies outside
     TDateTime ServerTime = 0;  // the server's time in local time, when it gave one
     double StepSeconds = 0;    // the server's time minus this clock's, just before setting
     double BoundSeconds = 0;   // the error bound of that time (NTS: the root distance); 0 for none known
