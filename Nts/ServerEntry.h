@@ -1,8 +1,8 @@
 // What the server box's text asks for: one server, as it always has (the text as typed, a plain
 // host or an nts:// address), or two to four nts:// servers separated by spaces, asked together so
-// that no single operator decides the time. Several plain servers, a mix of both, more than four
-// or one named twice are refused: the first two could only be asked without authentication, and
-// the last two would let one operator count more than once.
+// that no single operator decides the time. Refused: several plain servers or a mix of both (a
+// plain server's time cannot take part in an authenticated agreement), more than four (more
+// than the program asks at once), and one server named twice (it would count twice).
 #pragma once
 
 #include "Nts/NtsServerAddress.h"
