@@ -44,8 +44,8 @@ public:
     TTimeExchange Exchange(const TExchangeRequest& request) override;
 
     // The same exchange with one server of several asked together, whose agreement is then
-    // judged as a whole: this clock judges no certificate here (a period that ended before the
-    // release still does), and nothing is authenticated by itself. The server's own time must lie
+    // judged as a whole: this clock judges no certificate here (one whose period ended before the
+    // release is still refused), and nothing is authenticated by itself. The server's own time must lie
     // inside its periods, as always. Throws as Exchange does.
     TNtsAnswer Ask(const TNtsServerAddress& server, int replyTimeoutMs);
 
