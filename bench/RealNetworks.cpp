@@ -57,6 +57,20 @@ double Quantile(std::vector<double> values, double share)
     return values[static_cast<std::size_t>(std::lround(share * static_cast<double>(values.size() - 1)))];
 }
 
+// Ends the run, saying why, when something it needs could not be made.
+void Require(bool ready, const QString& problem)
+{
+    if (ready)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(problem));
+    std::exit(1);
+}
+
+void RequireLine(const TDelayLine& line)
+{
+    Require(line.Problem().empty(), QStringLiteral("the delay line: ") + QString::fromStdString(line.Problem()));
+}
+
 // One synchronisation from a clock 30 s behind; its error against the real clock, and the path's
 // floor for it.
 struct TSetError {
@@ -101,10 +115,7 @@ struct TPath {
 void Accuracy(int runs)
 {
     TDelayLine line(milliseconds(0));
-    if (!line.Problem().empty()) {
-        std::fprintf(stderr, "the delay line: %s\n", line.Problem().c_str());
-        std::exit(1);
-    }
+    RequireLine(line);
     const QString farSide = QString::fromLatin1(TDelayLine::FarSide);
     const QString nts = QStringLiteral("nts://") + farSide;
     NtsCertificate certificate;
@@ -112,10 +123,7 @@ void Accuracy(int runs)
     ChronydPlacement everywhere;
     everywhere.EveryAddress = true;
     const NtsChronyd server(certificate, QString{}, everywhere);
-    if (!server.Ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.Problem()));
-        std::exit(1);
-    }
+    Require(server.Ready(), server.Problem());
     const TPath paths[] = {{"0", milliseconds(0), milliseconds(0)},
                            {"20", milliseconds(20), milliseconds(20)},
                            {"100", milliseconds(100), milliseconds(100)},
@@ -145,18 +153,12 @@ void Accuracy(int runs)
 void BrokenIPv6Cost(int runs)
 {
     BrokenIPv6 network;
-    if (!network.Problem().isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(network.Problem()));
-        std::exit(1);
-    }
+    Require(network.Problem().isEmpty(), network.Problem());
     NtsCertificate certificate;
     certificate.DnsName = BrokenIPv6::Name;
     certificate.IpAddress.clear();
     const NtsChronyd server(certificate);
-    if (!server.Ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.Problem()));
-        std::exit(1);
-    }
+    Require(server.Ready(), server.Problem());
     const QString plain = QString::fromLatin1(BrokenIPv6::Name);
     const QString nts = QStringLiteral("nts://") + plain;
     for (const QString& host : {plain, nts}) {
@@ -184,10 +186,7 @@ void BrokenIPv6Cost(int runs)
 void SeveralServersCost(int runs)
 {
     TDelayLine line(milliseconds(20));
-    if (!line.Problem().empty()) {
-        std::fprintf(stderr, "the delay line: %s\n", line.Problem().c_str());
-        std::exit(1);
-    }
+    RequireLine(line);
     const QString farSide = QString::fromLatin1(TDelayLine::FarSide);
     std::vector<std::unique_ptr<NtsChronyd>> servers;
     QStringList authorities, entries;
@@ -200,18 +199,12 @@ void SeveralServersCost(int runs)
         placement.NtpPort = 1231 + i;
         placement.KeyExchangePort = 4461 + i;
         servers.push_back(std::make_unique<NtsChronyd>(certificate, QString{}, placement));
-        if (!servers.back()->Ready()) {
-            std::fprintf(stderr, "%s\n", qPrintable(servers.back()->Problem()));
-            std::exit(1);
-        }
+        Require(servers.back()->Ready(), servers.back()->Problem());
         authorities << servers.back()->Authority().TrustedPath();
         entries << QStringLiteral("nts://%1:%2").arg(farSide).arg(placement.KeyExchangePort);
     }
     const TrustedBundle trust(authorities);
-    if (!trust.Ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(trust.Problem()));
-        std::exit(1);
-    }
+    Require(trust.Ready(), trust.Problem());
     const QString one = entries.front();
     const QString three = entries.join(u' ');
     TSyncWorker warmOne, warmThree;
